@@ -11,6 +11,10 @@ echo "clang-format: ${#sources[@]} files formatted"
 # Headers are checked through the files that include them. The Windows platform file is
 # not in the Linux build's compile commands; the cross compilers check it with -Werror.
 mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^driver/platform_windows.cpp$')
-printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p build --quiet 2>&1 |
+# The compile commands are GCC's: clang-tidy's Clang 14 takes -ftrivial-auto-var-init=zero
+# only behind a flag of its own, and zeroing changes nothing it checks.
+printf '%s\n' "${units[@]}" |
+    xargs -P "$(nproc)" -n 4 clang-tidy -p build --quiet \
+        --extra-arg=-ftrivial-auto-var-init=uninitialized 2>&1 |
     sed '/warnings generated\.$/d'
 echo "clang-tidy: ${#units[@]} files clean"
