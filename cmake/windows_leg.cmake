@@ -1,4 +1,4 @@
-# The Windows leg: cross-builds picprobe.exe and the record tests with MinGW-w64 in
+# The Windows leg: cross-builds picprobe.exe and the unit tests with MinGW-w64 in
 # builds of their own, then runs them under wine with the same end-to-end cases as Linux.
 #
 # The program we ship is the 32-bit one, and it always runs under the 32-bit wine where
@@ -104,12 +104,13 @@ function(windows_programs bits toolchain)
   windows_build(windows${bits} ${toolchain} -DBUILD_TESTING=OFF ${ARGN})
 endfunction()
 
-# The record tests build apart, with the posix thread model GoogleTest needs.
-function(windows_record_tests bits toolchain)
-  windows_build(windows${bits}_tests ${toolchain} -DPICPROBE_MINGW_THREADS=posix record_tests)
+# The unit tests build apart, with the posix thread model GoogleTest needs.
+function(windows_unit_tests bits toolchain)
+  windows_build(windows${bits}_tests ${toolchain} -DPICPROBE_MINGW_THREADS=posix record_tests
+                driver_tests)
 endfunction()
 
-# The record tests and every end-to-end case, run under the loader, named windowsBITS.
+# The unit tests and every end-to-end case, run under the loader, named windowsBITS.
 function(windows_tests bits loader)
   set(windows_dir ${PROJECT_BINARY_DIR}/windows${bits})
   set(wine_environment
@@ -126,11 +127,14 @@ function(windows_tests bits loader)
   set_tests_properties(windows${bits}.wine_stop PROPERTIES
                        FIXTURES_CLEANUP wine${bits} ENVIRONMENT "${wine_environment}")
 
-  add_test(NAME windows${bits}.record
-           COMMAND ${loader} ${windows_dir}_tests/tests/record_tests.exe)
-  set_tests_properties(windows${bits}.record PROPERTIES
-                       FIXTURES_REQUIRED wine${bits} ENVIRONMENT "${wine_environment}"
-                       TIMEOUT 120)
+  # The record tests, and the driver tests with the Windows platform file in them.
+  foreach(unit record driver)
+    add_test(NAME windows${bits}.${unit}
+             COMMAND ${loader} ${windows_dir}_tests/tests/${unit}_tests.exe)
+    set_tests_properties(windows${bits}.${unit} PROPERTIES
+                         FIXTURES_REQUIRED wine${bits} ENVIRONMENT "${wine_environment}"
+                         TIMEOUT 120)
+  endforeach()
 
   # The environment goes as arguments: a list does not survive test discovery as a property.
   set(wine_arguments)
@@ -170,14 +174,14 @@ endfunction()
 
 if(leg EQUAL 32)
   windows_programs(32 mingw-i686.cmake picprobe picprobe_no_manifest)
-  windows_record_tests(32 mingw-i686.cmake)
+  windows_unit_tests(32 mingw-i686.cmake)
   windows_tests(32 ${PICPROBE_WINE32})
 else()
   windows_programs(32 mingw-i686.cmake picprobe)
   if(leg EQUAL 64)
     windows_skip(windows32.wine "32-bit Windows leg not run: ${wine32_reason}")
     windows_programs(64 mingw-x86_64.cmake picprobe picprobe_no_manifest)
-    windows_record_tests(64 mingw-x86_64.cmake)
+    windows_unit_tests(64 mingw-x86_64.cmake)
     windows_tests(64 ${PICPROBE_WINE64})
   elseif(NOT mingw64_found)
     windows_skip(windows.wine "Windows leg not run: ${wine32_reason}; and \

@@ -35,6 +35,17 @@ std::FILE* error_stream();
 // byte becomes '?' (copied into scratch), since it could start an escape sequence.
 std::string_view shown_text(std::FILE* stream, std::string_view text, FieldBuffer& scratch);
 
+// What the platform knows of the console the program writes to.
+struct ConsoleFacts {
+    unsigned long processes; // processes that share the console; 0 when Windows cannot tell
+    bool input_is_console;
+    bool output_is_console;
+};
+
+// Whether the console was made for this program alone, with both its input and its
+// output: then the program waits for Enter before its window closes.
+bool console_is_own(const ConsoleFacts& facts);
+
 // Reads the input up to the end of its line, or to its end: what ends the wait for Enter.
 void await_line_end(std::FILE* input);
 

@@ -23,6 +23,15 @@ bool is_terminal(std::FILE* stream);
 // caller writes the bytes.
 bool write_to_console(std::FILE* stream, std::string_view text);
 
+// The KERNEL32 function that counts a console's processes. Windows 2000 lacks it, and
+// Windows XP's KERNEL32 may: it is looked up when the program runs, never imported.
+inline constexpr const char* console_process_list = "GetConsoleProcessList";
+
+// How many processes share the program's console, counted by the KERNEL32 function of
+// that name; 0 when Windows cannot tell (no console, or KERNEL32 lacks the function)
+// and everywhere but Windows. Tests name a function KERNEL32 lacks.
+unsigned long console_process_count(const char* function = console_process_list);
+
 // When the console was made for this program alone (started from Explorer), waits for
 // Enter so that its window does not close before the user has read it.
 void hold_own_console();

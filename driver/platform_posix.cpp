@@ -26,6 +26,11 @@ bool write_to_console(std::FILE* /*stream*/, std::string_view /*text*/)
     return false;
 }
 
+unsigned long console_process_count(const char* /*function*/)
+{
+    return 0;
+}
+
 void hold_own_console() {}
 
 } // namespace platform

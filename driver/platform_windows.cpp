@@ -76,27 +76,6 @@ bool cursor_at_line_start(std::FILE* stream)
            info.dwCursorPosition.X == 0;
 }
 
-// How many processes share this console; 0 when Windows cannot tell. Looked up, not
-// imported: Windows 2000's KERNEL32 lacks GetConsoleProcessList and Windows XP's may,
-// and a missing import keeps a program from starting at all.
-DWORD console_process_count()
-{
-    using ProcessListFunction = DWORD(WINAPI*)(LPDWORD, DWORD);
-    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    if (kernel32 == nullptr) {
-        return 0;
-    }
-    // GetProcAddress hands every function out as one type; the cast through void(*)()
-    // tells the compiler that the real type is known here.
-    const auto get_process_list = reinterpret_cast<ProcessListFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel32, "GetConsoleProcessList")));
-    if (get_process_list == nullptr) {
-        return 0;
-    }
-    std::array<DWORD, 2> processes{};
-    return get_process_list(processes.data(), static_cast<DWORD>(processes.size()));
-}
-
 } // namespace
 
 namespace platform {
@@ -129,6 +108,24 @@ bool is_terminal(std::FILE* stream)
     return is_console(stream);
 }
 
+unsigned long console_process_count(const char* function)
+{
+    using ProcessListFunction = DWORD(WINAPI*)(LPDWORD, DWORD);
+    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    if (kernel32 == nullptr) {
+        return 0;
+    }
+    // GetProcAddress hands every function out as one type; the cast through void(*)()
+    // tells the compiler that the real type is known here.
+    const auto get_process_list = reinterpret_cast<ProcessListFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(kernel32, function)));
+    if (get_process_list == nullptr) {
+        return 0; // Windows 2000, and XP where KERNEL32 lacks it
+    }
+    std::array<DWORD, 2> processes{};
+    return get_process_list(processes.data(), static_cast<DWORD>(processes.size()));
+}
+
 bool write_to_console(std::FILE* stream, std::string_view text)
 {
     if (!is_console(stream)) {
@@ -146,9 +143,7 @@ bool write_to_console(std::FILE* stream, std::string_view text)
 
 void hold_own_console()
 {
-    // A shell that started the program shares its console: then the shell keeps the window.
-    // Where Windows cannot count the console's processes, the program never waits.
-    if (console_process_count() != 1 || !is_console(stdin) || !is_console(stdout)) {
+    if (!console_is_own({console_process_count(), is_console(stdin), is_console(stdout)})) {
         return;
     }
     std::fflush(stdout);
