@@ -9,12 +9,19 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Options that only some compilers know (-fstrict-flex-arrays=3 needs GCC 13 or Clang
 # 16, -ftrivial-auto-var-init=zero has a different spelling in Clang 14) are used where
 # the compiler takes them.
-set(flags -fstack-protector-strong -fstrict-flex-arrays=3 -ftrivial-auto-var-init=zero
+set(flags -fstrict-flex-arrays=3 -ftrivial-auto-var-init=zero
           -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+# WebAssembly keeps the call stack out of the program's memory, checks every access
+# against the bounds of its linear memory, executes no data and checks the type of
+# every indirect call: it has no stack to smash or to clash with a guard page, and
+# wasi-libc has no stack guard (__stack_chk_guard) to link against.
+if(NOT WASI)
+  list(APPEND flags -fstack-protector-strong)
+endif()
 # Windows probes every large stack frame page by page anyway (___chkstk_ms), and its
 # control-flow protection is not Intel CET's: MinGW-w64's GCC 12 even stops with an
 # internal error on -fstack-clash-protection for x86-64.
-if(NOT WIN32)
+if(NOT WIN32 AND NOT WASI)
   list(APPEND flags -fstack-clash-protection -fcf-protection=full)
 endif()
 foreach(flag IN LISTS flags)
@@ -42,11 +49,16 @@ add_compile_definitions(_GLIBCXX_ASSERTIONS)
 # How picprobe itself is linked: a static program loads no shared library at start-up.
 function(picprobe_link_hardened target)
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # A static program whose own code and data still move with every run.
+    # A static program whose own code and data still move with every run. Its relative
+    # relocations are packed (RELR): relocating itself at start costs a fraction.
     if(PICPROBE_STATIC)
       target_link_options(${target} PRIVATE -static-pie)
     endif()
-    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack
+                                          -Wl,-z,pack-relative-relocs)
+  elseif(WASI)
+    # Nothing to harden at the link (see above); the names go, the program is shipped.
+    target_link_options(${target} PRIVATE -Wl,--strip-all)
   elseif(WIN32)
     # ASLR and DEP (GNU ld sets both by default; said here so that it stays), with the
     # relocations that ASLR needs; 64-bit programs may take addresses above 4 GiB.

@@ -1,5 +1,5 @@
-// Linux and other POSIX systems: arguments arrive as bytes, names open as they are, and a
-// terminal is never the program's own window.
+// Linux, WASI and other POSIX systems: arguments arrive as bytes, and a terminal is never
+// the program's own window. How a name opens is in file_open_posix.cpp or _wasi.cpp.
 #include "platform.hpp"
 
 #include <unistd.h>
@@ -9,11 +9,6 @@ namespace platform {
 std::span<char* const> arguments(std::span<char* const> from_main)
 {
     return from_main;
-}
-
-std::FILE* open_for_reading(const char* name)
-{
-    return std::fopen(name, "rb");
 }
 
 bool is_terminal(std::FILE* stream)

@@ -4,6 +4,8 @@
 
 #include "picture_record.hpp"
 
+#include <algorithm>
+
 namespace layout {
 
 inline constexpr FieldSpec keyword{"keyword", 146, 20};
@@ -41,5 +43,15 @@ constexpr bool fields_fit_and_never_overlap()
     return true;
 }
 static_assert(fields_fit_and_never_overlap());
+
+// One past the last byte that any field uses: a run looks at nothing of a file beyond it.
+constexpr std::uint32_t end_of_fields()
+{
+    std::uint32_t end = 0;
+    for (const FieldSpec& field : all_fields) {
+        end = std::max(end, field.offset + field.length);
+    }
+    return end;
+}
 
 } // namespace layout

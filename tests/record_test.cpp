@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"field_past_the_end", 200, layout::iso, ReadOutcome::short_read, 0}),
     [](const testing::TestParamInfo<SizeCase>& param) { return std::string(param.param.name); });
 
+// The browser page hands the program only this many bytes of a file: one fewer would cut
+// the aperture code short.
+TEST(EndOfFields, IsTheSizeOfAFileThatHoldsEveryField)
+{
+    EXPECT_EQ(layout::end_of_fields(), 476U);
+}
+
 TEST(ReadField, EachReadPositionsAfresh)
 {
     const TempDir dir;

@@ -58,3 +58,8 @@ inline std::string not_sony(const std::string& found)
 #define SKIP_UNLESS_LINUX()                                                                        \
     if (tool_under_test().windows)                                                                 \
     GTEST_SKIP() << "Linux only: the case needs a pipe, a directory, a device or a terminal"
+
+// A case that cannot apply under a WASI host, with the reason.
+#define SKIP_UNDER_WASI(reason)                                                                    \
+    if (tool_under_test().wasi)                                                                    \
+    GTEST_SKIP() << "WASI: " << (reason)

@@ -1,8 +1,10 @@
 // The end-to-end tests run the tool named on the command line:
-//   picprobe_e2e --picprobe PATH [--launcher PROGRAM] [--env NAME=VALUE] [--windows]
-// --launcher starts the tool through another program (wine for picprobe.exe), with
-// the --env settings in its environment;
-// --windows expects CR LF line ends and skips the cases that only Linux can set up.
+//   picprobe_e2e --picprobe PATH [--launcher WORD]... [--env NAME=VALUE] [--windows|--wasi]
+// --launcher starts the tool through another program (wine for picprobe.exe, node and
+// its WASI runner for picprobe.wasm), one word each, with the --env settings in its
+// environment;
+// --windows expects CR LF line ends and skips the cases that only Linux can set up;
+// --wasi skips the cases that cannot apply under a WASI host.
 #include "tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -29,11 +31,13 @@ int main(int argc, char* argv[])
             putenv(argv[++i]); // NAME=VALUE, for the launcher
         } else if (arg == "--windows") {
             tool.windows = true;
+        } else if (arg == "--wasi") {
+            tool.wasi = true;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: %s --picprobe PATH [--launcher PROGRAM] [--env NAME=VALUE] [--windows]\n",
-                argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s --picprobe PATH [--launcher WORD]... [--env NAME=VALUE] "
+                         "[--windows|--wasi]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Seek, InputThatCannotBePositionedStopsTheRun)
 {
     SKIP_UNLESS_LINUX();
+    SKIP_UNDER_WASI("/dev/stdin links to a descriptor of the host's process, which the "
+                    "program is not given: no name leads to a pipe");
     expect_run(run_tool({"/dev/stdin"}, Wiring::separate, CameraFile().bytes()),
                {"", "ERROR: couldn't seek\n", 1});
 }

@@ -147,6 +147,7 @@ int count_containing(const std::vector<std::string>& lines, const std::string& p
 }
 
 #define SKIP_UNLESS_STRACE()                                                                       \
+    SKIP_UNDER_WASI("the system calls traced would be Node's, not the program's");                 \
     if (access("/usr/bin/strace", X_OK) != 0)                                                      \
     GTEST_SKIP() << "strace is not installed"
 

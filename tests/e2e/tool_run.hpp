@@ -9,6 +9,7 @@
 struct ToolUnderTest {
     std::vector<std::string> command; // launcher words, if any, then the executable
     bool windows = false;             // line ends come out as CR LF
+    bool wasi = false;                // a WebAssembly build under a WASI host (Node)
 };
 ToolUnderTest& tool_under_test();
 

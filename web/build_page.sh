@@ -1,0 +1,36 @@
+#!/bin/sh
+# Builds the browser page as one self-contained file: the style, the program's WebAssembly
+# module (base64) and the page's ES modules inlined into one module script. The page's
+# Content-Security-Policy names the script and the style by their SHA-256, so that
+# nothing else runs or styles it, and allows no connection at all.
+#   build_page.sh PICPROBE.wasm OUT.html BODY.html STYLE.css MODULE.js...
+set -eu
+wasm=$1
+out=$2
+body=$3
+style=$4
+shift 4
+
+# The modules in the order given, each one's imports dropped (they name the modules
+# inlined before it) and its exports made plain declarations.
+script=$(sed -e '/^import .* from /d' -e 's/^export //' "$@")
+style_text=$(cat "$style")
+
+# A CSP source hash: the base64 of the SHA-256 of the exact text.
+hash() { printf '%s' "$1" | sha256sum | cut -c1-64 | tr a-f A-F | basenc --base16 -d | base64 -w0; }
+
+{
+    printf '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
+    printf '<meta http-equiv="Content-Security-Policy" content="default-src '"'none'"'; '
+    printf "script-src 'sha256-%s' 'wasm-unsafe-eval'; style-src 'sha256-%s'; " \
+        "$(hash "$script")" "$(hash "$style_text")"
+    printf "base-uri 'none'; form-action 'none'\">\n"
+    printf '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+    printf '<title>picprobe: picture data of the SONY DSC-D700</title>\n'
+    printf '<style>%s</style>\n</head>\n<body>\n' "$style_text"
+    cat "$body"
+    printf '<script type="application/octet-stream" id="picprobe-module">'
+    base64 -w0 "$wasm"
+    printf '</script>\n<script type="module">%s</script>\n</body>\n</html>\n' "$script"
+} > "$out.tmp"
+mv "$out.tmp" "$out"

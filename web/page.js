@@ -1,0 +1,234 @@
+// The page: picks pictures, runs the program on each, and shows the reports, the table
+// and its CSV. It reads no picture's bytes itself: it hands each run the first bytes of
+// the file, as many as the program can look at, and reads the program's report lines.
+// Every text from a file or a file name reaches the page through textContent only.
+import { endOfFields, runPicprobe } from './wasi_host.js';
+import { csvOf, rowOf, streamsInOrder } from './report.js';
+
+const element = (id) => document.getElementById(id);
+const moduleText = element('picprobe-module').textContent;
+const module = await WebAssembly.compile(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
+const bytesToRead = await endOfFields(module);
+
+// The table's columns: heading, the row's field, and whether it sorts as a number.
+const tableColumns = [
+    ['File', 'file'], ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Width', 'width', true],
+    ['Height', 'height', true], ['Quality', 'quality'], ['Shutter speed', 'shutter_speed', true],
+    ['Aperture', 'aperture', true], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
+    ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
+];
+const rows = []; // {row, tr}, in the order read
+const rowOfLine = new Map(); // each table row's values, by its tr
+let sorted = null; // {field, ascending}
+
+function make(tag, text, className) {
+    const made = document.createElement(tag);
+    if (text !== undefined) {
+        made.textContent = text;
+    }
+    if (className) {
+        made.className = className;
+    }
+    return made;
+}
+
+function buildHeadings() {
+    const headings = element('table').tHead.rows[0];
+    for (const [title, field, numeric] of tableColumns) {
+        const th = make('th');
+        th.scope = 'col';
+        const button = make('button', title);
+        button.type = 'button';
+        button.addEventListener('click', () => sortBy(th, field, numeric));
+        th.append(button);
+        headings.append(th);
+    }
+}
+
+function sortBy(th, field, numeric) {
+    const ascending = !(sorted && sorted.field === field && sorted.ascending);
+    sorted = { field, ascending };
+    for (const other of th.parentElement.children) {
+        other.removeAttribute('aria-sort');
+    }
+    th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
+    const key = (entry) => entry.row[field];
+    const compare = numeric
+        ? (a, b) => (key(a) === '' ? Infinity : Number(key(a))) - (key(b) === '' ? Infinity : Number(key(b)))
+        : (a, b) => key(a).localeCompare(key(b));
+    const order = [...rows].sort((a, b) => (ascending ? compare(a, b) : compare(b, a)));
+    element('table').tBodies[0].append(...order.map((entry) => entry.tr));
+}
+
+const filters = {
+    all: () => true,
+    disagree: (row) => row.dates_agree === 'no',
+    failed: (row) => row.exit_status !== '0',
+};
+
+function applyFilter() {
+    const shown = filters[element('filter').value];
+    for (const { row, tr } of rows) {
+        tr.hidden = !shown(row);
+    }
+}
+
+function tableRow(row) {
+    const tr = make('tr');
+    for (const [, field] of tableColumns) {
+        tr.append(make(field === 'file' ? 'th' : 'td', row[field]));
+    }
+    tr.cells[0].scope = 'row';
+    return tr;
+}
+
+// The report as a terminal shows it: both streams in the order written, standard error
+// marked; then the exit status in words.
+function reportOf(row, pieces, status) {
+    const details = make('details', undefined, 'report');
+    details.append(make('summary', `${row.file}: ${row.outcome}`));
+    const pre = make('pre');
+    for (const { stream, text } of streamsInOrder(pieces)) {
+        pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
+    }
+    details.append(pre, make('p', `Exit status ${status}: ${row.outcome}`));
+    return details;
+}
+
+function summary() {
+    const count = (test) => rows.filter(({ row }) => test(row)).length;
+    const pictures = rows.length === 1 ? '1 picture' : `${rows.length} pictures`;
+    const parts = [`${pictures} read`,
+        `${count((row) => row.dates_agree === 'no')} with dates that disagree`,
+        `${count((row) => row.outcome === "not the camera's")} not the camera's`];
+    const unreadable = count((row) => row.outcome === 'could not be read');
+    if (unreadable > 0) {
+        parts.push(`${unreadable} could not be read`);
+    }
+    return parts.join('; ');
+}
+
+// Runs the program on each file, in order, showing progress between batches.
+async function readAll(files) {
+    if (files.length === 0) {
+        return;
+    }
+    const progress = element('progress');
+    progress.max = files.length;
+    progress.value = 0;
+    element('status').textContent = `Reading ${files.length} files…`;
+    element('results').hidden = false;
+    element('reports-section').hidden = false;
+    const tbody = element('table').tBodies[0];
+    const reports = element('reports');
+    let batchStart = performance.now();
+    let tableBatch = document.createDocumentFragment();
+    let reportBatch = document.createDocumentFragment();
+    for (const [i, { file, path }] of files.entries()) {
+        const bytes = new Uint8Array(await file.slice(0, bytesToRead).arrayBuffer());
+        const { pieces, status } = await runPicprobe(module, path, bytes);
+        const row = rowOf(path, pieces, status);
+        const tr = tableRow(row);
+        rows.push({ row, tr });
+        rowOfLine.set(tr, row);
+        tr.hidden = !filters[element('filter').value](row);
+        tableBatch.append(tr);
+        reportBatch.append(reportOf(row, pieces, status));
+        if (performance.now() - batchStart > 100 || i === files.length - 1) {
+            tbody.append(tableBatch);
+            reports.append(reportBatch);
+            tableBatch = document.createDocumentFragment();
+            reportBatch = document.createDocumentFragment();
+            progress.value = i + 1;
+            await new Promise((shown) => setTimeout(shown, 0)); // let the page show it
+            batchStart = performance.now();
+        }
+    }
+    element('status').textContent = summary();
+}
+
+// A dropped folder is read to its last file, however deep. Chromium gives a page opened
+// from disk no entries of a dropped folder (webkitGetAsEntry's reader fails there), but
+// it does give handles; other browsers give entries.
+async function filesOfHandle(handle, folder, found) {
+    if (handle.kind === 'file') {
+        found.push({ file: await handle.getFile(), path: folder + handle.name });
+    } else {
+        for await (const inner of handle.values()) {
+            await filesOfHandle(inner, `${folder}${handle.name}/`, found);
+        }
+    }
+}
+
+async function filesOfEntry(entry, folder, found) {
+    if (entry.isFile) {
+        const file = await new Promise((done, failed) => entry.file(done, failed));
+        found.push({ file, path: folder + entry.name });
+    } else if (entry.isDirectory) {
+        const reader = entry.createReader();
+        for (;;) {
+            const batch = await new Promise((done, failed) => reader.readEntries(done, failed));
+            if (batch.length === 0) {
+                break;
+            }
+            for (const inner of batch) {
+                await filesOfEntry(inner, `${folder}${entry.name}/`, found);
+            }
+        }
+    }
+}
+
+async function dropped(dataTransfer) {
+    // Handles and entries must be asked for while the drop event lasts.
+    const items = [...dataTransfer.items].filter((item) => item.kind === 'file');
+    const asked = items.map((item) => (item.getAsFileSystemHandle
+        ? item.getAsFileSystemHandle().then((handle) => ({ handle }))
+        : Promise.resolve({ entry: item.webkitGetAsEntry() })));
+    const found = [];
+    for (const { handle, entry } of await Promise.all(asked)) {
+        if (handle) {
+            await filesOfHandle(handle, '', found);
+        } else if (entry) {
+            await filesOfEntry(entry, '', found);
+        }
+    }
+    // A folder lists its files in no set order: the page shows them by name.
+    return found.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+}
+
+function chosen(input) {
+    const files = [...input.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }));
+    input.value = '';
+    readAll(files);
+}
+
+// The table as shown: its rows in their order, those the filter hides left out.
+function download() {
+    const shown = [...element('table').tBodies[0].rows].filter((tr) => !tr.hidden);
+    const blob = new Blob([csvOf(shown.map((tr) => rowOfLine.get(tr)))], { type: 'text/csv;charset=utf-8' });
+    const link = make('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = 'picprobe.csv';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+buildHeadings();
+element('files').addEventListener('change', (event) => chosen(event.target));
+element('folder').addEventListener('change', (event) => chosen(event.target));
+element('filter').addEventListener('change', applyFilter);
+element('csv').addEventListener('click', download);
+document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    readAll(await dropped(event.dataTransfer));
+});
+for (const input of [element('files'), element('folder')]) {
+    input.disabled = false;
+}
+element('status').textContent = 'No pictures read yet.';

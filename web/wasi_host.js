@@ -1,0 +1,160 @@
+// The WASI host of the page: the twelve system calls picprobe's WebAssembly build makes,
+// over one picture held in memory. Standard output and standard error are terminals, so
+// the program itself shows control bytes from the file as '?', as it does on a terminal;
+// what it writes is kept in the order written, each piece marked with its stream.
+
+const errno = { success: 0, badf: 8, inval: 28, spipe: 70 };
+const filetype = { character_device: 2, directory: 3, regular_file: 4 };
+const root = 3; // the one folder the program sees: "/"
+const picture = 4; // the descriptor path_open hands out for the picture
+const rights_fd_seek = 1n << 2n;
+const rights_fd_tell = 1n << 5n;
+const all_rights = (1n << 30n) - 1n;
+
+// Thrown by proc_exit to leave the program at once, as exit() does.
+class Exit {
+    constructor(status) {
+        this.status = status;
+    }
+}
+
+// Runs the compiled module once on `bytes` as the picture named `name`; answers the
+// pieces written, [{stream: 1 or 2, bytes}], and the exit status.
+export async function runPicprobe(module, name, bytes) {
+    const pieces = [];
+    const encoder = new TextEncoder();
+    const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
+    let position = 0;
+    let memory;
+    const view = () => new DataView(memory.buffer);
+    const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
+    // The (pointer, length) pairs of an iovec list.
+    const buffers = (iovs, count) =>
+        Array.from({ length: count }, (_, i) =>
+            bytesAt(view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true)));
+
+    const calls = {
+        args_sizes_get(count, size) {
+            view().setUint32(count, args.length, true);
+            view().setUint32(size, args.reduce((sum, arg) => sum + arg.length, 0), true);
+            return errno.success;
+        },
+        args_get(list, text) {
+            for (const [i, arg] of args.entries()) {
+                view().setUint32(list + 4 * i, text, true);
+                bytesAt(text, arg.length).set(arg);
+                text += arg.length;
+            }
+            return errno.success;
+        },
+        fd_prestat_get(fd, prestat) {
+            if (fd !== root) {
+                return errno.badf;
+            }
+            view().setUint8(prestat, 0); // a folder
+            view().setUint32(prestat + 4, 1, true); // its name: "/"
+            return errno.success;
+        },
+        fd_prestat_dir_name(fd, path, length) {
+            if (fd !== root || length < 1) {
+                return errno.badf;
+            }
+            bytesAt(path, 1)[0] = 0x2f;
+            return errno.success;
+        },
+        fd_fdstat_get(fd, stat) {
+            const kinds = { 0: filetype.character_device, 1: filetype.character_device,
+                2: filetype.character_device, [root]: filetype.directory,
+                [picture]: filetype.regular_file };
+            if (!(fd in kinds)) {
+                return errno.badf;
+            }
+            // A terminal is a character device that can be neither positioned nor told.
+            const rights = fd === picture ? all_rights : all_rights & ~(rights_fd_seek | rights_fd_tell);
+            view().setUint8(stat, kinds[fd]);
+            view().setUint16(stat + 2, 0, true);
+            view().setBigUint64(stat + 8, rights, true);
+            view().setBigUint64(stat + 16, all_rights, true);
+            return errno.success;
+        },
+        fd_fdstat_set_flags() {
+            return errno.success;
+        },
+        // The picture is the only file there is: the program opens nothing but its argument.
+        path_open(fd, dirflags, path, length, oflags, base, inheriting, fdflags, opened) {
+            if (fd !== root) {
+                return errno.badf;
+            }
+            position = 0;
+            view().setUint32(opened, picture, true);
+            return errno.success;
+        },
+        fd_seek(fd, offset, whence, result) {
+            if (fd !== picture) {
+                return errno.spipe;
+            }
+            const from = [0n, BigInt(position), BigInt(bytes.length)][whence];
+            if (from === undefined || from + offset < 0n) {
+                return errno.inval;
+            }
+            position = Number(from + offset);
+            view().setBigUint64(result, BigInt(position), true);
+            return errno.success;
+        },
+        fd_read(fd, iovs, count, result) {
+            let read = 0;
+            if (fd === picture) {
+                for (const buffer of buffers(iovs, count)) {
+                    const part = bytes.subarray(Math.min(position, bytes.length),
+                        Math.min(position + buffer.length, bytes.length));
+                    buffer.set(part);
+                    position += part.length;
+                    read += part.length;
+                }
+            } else if (fd !== 0) {
+                return errno.badf; // standard input is always at its end
+            }
+            view().setUint32(result, read, true);
+            return errno.success;
+        },
+        fd_write(fd, iovs, count, result) {
+            if (fd !== 1 && fd !== 2) {
+                return errno.badf;
+            }
+            let written = 0;
+            for (const buffer of buffers(iovs, count)) {
+                pieces.push({ stream: fd, bytes: buffer.slice() });
+                written += buffer.length;
+            }
+            view().setUint32(result, written, true);
+            return errno.success;
+        },
+        fd_close() {
+            return errno.success;
+        },
+        proc_exit(status) {
+            throw new Exit(status);
+        },
+    };
+
+    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    memory = instance.exports.memory;
+    let status = 0;
+    try {
+        instance.exports._start();
+    } catch (error) {
+        if (!(error instanceof Exit)) {
+            throw error;
+        }
+        status = error.status;
+    }
+    return { pieces, status };
+}
+
+// How many bytes from a file's start the program can look at; the page reads no more.
+export async function endOfFields(module) {
+    const instance = await WebAssembly.instantiate(module, {
+        wasi_snapshot_preview1: new Proxy({}, { get: () => () => errno.badf }),
+    });
+    return instance.exports.picprobe_end_of_fields();
+}
