@@ -31,19 +31,6 @@ find_program(PICPROBE_WRESTOOL wrestool)
 find_program(PICPROBE_FILE file)
 find_program(PICPROBE_TMUX tmux)
 
-# A test that only says why part of the leg did not run: skipped. Under CI, a reason
-# that leaves the leg with no case at all fails instead (NO_CASE).
-function(windows_skip name reason)
-  set(under_ci 77)
-  if("NO_CASE" IN_LIST ARGN)
-    set(under_ci 1)
-  endif()
-  add_test(NAME ${name}
-           COMMAND sh -c "echo \"$1\"; if [ \"$CI\" = true ]; then exit $2; fi; exit 77" sh
-                   "${reason}" ${under_ci})
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
-endfunction()
-
 # Starts the loader for real; a kernel that refuses it answers "Exec format error". The
 # shell's exec reports that answer, where CMake would hand the file to a shell as a script.
 function(wine_starts name loader result reason)
@@ -67,7 +54,7 @@ if(NOT PICPROBE_MINGW32_CXX OR NOT PICPROBE_MINGW32_TESTS_CXX)
   if(PICPROBE_WINDOWS STREQUAL "ON")
     message(FATAL_ERROR "The Windows leg needs i686-w64-mingw32-g++-win32 and -posix")
   endif()
-  windows_skip(windows.toolchain
+  skipped_test(windows.toolchain
                "Windows leg skipped: i686-w64-mingw32-g++-win32 or -posix (g++-mingw-w64-i686) is missing"
                NO_CASE)
   return()
@@ -167,7 +154,7 @@ function(windows_tests bits loader)
                            FIXTURES_REQUIRED wine${bits} ENVIRONMENT "${wine_environment}"
                            TIMEOUT 120)
     else()
-      windows_skip(${name} "the console cases need tmux")
+      skipped_test(${name} "the console cases need tmux")
     endif()
   endforeach()
 endfunction()
@@ -179,15 +166,15 @@ if(leg EQUAL 32)
 else()
   windows_programs(32 mingw-i686.cmake picprobe)
   if(leg EQUAL 64)
-    windows_skip(windows32.wine "32-bit Windows leg not run: ${wine32_reason}")
+    skipped_test(windows32.wine "32-bit Windows leg not run: ${wine32_reason}")
     windows_programs(64 mingw-x86_64.cmake picprobe picprobe_no_manifest)
     windows_unit_tests(64 mingw-x86_64.cmake)
     windows_tests(64 ${PICPROBE_WINE64})
   elseif(NOT mingw64_found)
-    windows_skip(windows.wine "Windows leg not run: ${wine32_reason}; and \
+    skipped_test(windows.wine "Windows leg not run: ${wine32_reason}; and \
 x86_64-w64-mingw32-g++-win32 or -posix (g++-mingw-w64-x86-64) is missing" NO_CASE)
   else()
-    windows_skip(windows.wine "Windows leg not run: ${wine32_reason}; and ${wine64_reason}"
+    skipped_test(windows.wine "Windows leg not run: ${wine32_reason}; and ${wine64_reason}"
                  NO_CASE)
   endif()
 endif()
@@ -215,6 +202,6 @@ if(PICPROBE_FILE AND PICPROBE_WRESTOOL)
                    -DIMPORTS=${PROJECT_SOURCE_DIR}/cmake/windows_imports.txt
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_shipped_exe.cmake)
 else()
-  windows_skip(windows32.shipped_program
+  skipped_test(windows32.shipped_program
                "the shipped program is not checked: file or wrestool (icoutils) is missing")
 endif()

@@ -52,11 +52,13 @@ function sortBy(th, field, numeric) {
         other.removeAttribute('aria-sort');
     }
     th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
+    // Empty cells last either way; equal values by file name.
     const key = (entry) => entry.row[field];
-    const compare = numeric
-        ? (a, b) => (key(a) === '' ? Infinity : Number(key(a))) - (key(b) === '' ? Infinity : Number(key(b)))
-        : (a, b) => key(a).localeCompare(key(b));
-    const order = [...rows].sort((a, b) => (ascending ? compare(a, b) : compare(b, a)));
+    const byValue = numeric ? (a, b) => Number(key(a)) - Number(key(b)) : (a, b) => key(a).localeCompare(key(b));
+    const compare = (a, b) => (key(a) === '') - (key(b) === '')
+        || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
+        || a.row.file.localeCompare(b.row.file);
+    const order = [...rows].sort(compare);
     element('table').tBodies[0].append(...order.map((entry) => entry.tr));
 }
 
@@ -86,7 +88,10 @@ function tableRow(row) {
 // marked; then the exit status in words.
 function reportOf(row, pieces, status) {
     const details = make('details', undefined, 'report');
-    details.append(make('summary', `${row.file}: ${row.outcome}`));
+    const summary = make('summary', `${row.file}: ${row.outcome}`);
+    summary.id = `report-${rows.length}`;
+    details.setAttribute('aria-labelledby', summary.id); // its name as a group: the summary
+    details.append(summary);
     const pre = make('pre');
     for (const { stream, text } of streamsInOrder(pieces)) {
         pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
@@ -149,7 +154,8 @@ async function readAll(files) {
 
 // A dropped folder is read to its last file, however deep. Chromium gives a page opened
 // from disk no entries of a dropped folder (webkitGetAsEntry's reader fails there), but
-// it does give handles; other browsers give entries.
+// it does give handles, though none for a file whose name it deems unsafe (with < or >,
+// say); other browsers give entries. A chosen folder lists every file.
 async function filesOfHandle(handle, folder, found) {
     if (handle.kind === 'file') {
         found.push({ file: await handle.getFile(), path: folder + handle.name });
@@ -192,12 +198,16 @@ async function dropped(dataTransfer) {
             await filesOfEntry(entry, '', found);
         }
     }
-    // A folder lists its files in no set order: the page shows them by name.
-    return found.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
+    return byPath(found);
+}
+
+// A folder lists its files in no set order: the page reads them by name.
+function byPath(files) {
+    return files.sort((a, b) => (a.path < b.path ? -1 : a.path > b.path ? 1 : 0));
 }
 
 function chosen(input) {
-    const files = [...input.files].map((file) => ({ file, path: file.webkitRelativePath || file.name }));
+    const files = byPath([...input.files].map((file) => ({ file, path: file.webkitRelativePath || file.name })));
     input.value = '';
     readAll(files);
 }

@@ -1,0 +1,88 @@
+# The WebAssembly leg: builds picprobe for WASI in a build of its own (the program inside
+# the browser page, and the page around it), runs every end-to-end case against it under
+# Node's WASI (wasi.*), and drives the page in Debian's Chromium (web.*). Whether clang
+# builds for WASI and Node runs the result is found out by trying both. Without them, or
+# without Chromium and the tests' npm packages, a leg shows as skipped with its reason;
+# under CI a leg that ran no case fails.
+set(PICPROBE_WASI AUTO CACHE STRING "Test the WebAssembly build and its page: AUTO or OFF")
+if(PICPROBE_WASI STREQUAL "OFF")
+  return()
+endif()
+
+find_program(PICPROBE_NODE node)
+find_program(PICPROBE_CHROMIUM chromium)
+set(wasi_runner ${PROJECT_SOURCE_DIR}/tests/wasi/run_wasi.mjs)
+set(wasi_packages "clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
+libclang-rt-14-dev-wasm32")
+
+# Builds a small C++ program for WASI and runs it under Node; sets wasi_runs, or the reason.
+function(wasi_probe)
+  set(probe ${PROJECT_BINARY_DIR}/wasi_probe)
+  file(WRITE ${probe}/probe.cpp
+       "#include <cstdio>\n#include <string_view>\n"
+       "int main() { std::printf(\"%s\", std::string_view(\"runs\").data()); }\n")
+  execute_process(COMMAND clang++ --target=wasm32-wasi -std=c++20 ${probe}/probe.cpp
+                          -o ${probe}/probe.wasm
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    string(REGEX REPLACE "\n.*" "" error "${error}")
+    set(wasi_reason "clang++ builds nothing for WASI (${error}): sudo apt-get install \
+${wasi_packages}" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT PICPROBE_NODE)
+    set(wasi_reason "Node is not installed: sudo apt-get install nodejs" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND ${PICPROBE_NODE} --no-warnings ${wasi_runner} ${probe}/probe.wasm
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE error)
+  if(status EQUAL 0 AND output STREQUAL "runs")
+    set(wasi_runs TRUE PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "\n.*" "" error "${error}")
+    set(wasi_reason "${PICPROBE_NODE} does not run a WASI program: ${error}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(wasi_runs FALSE)
+wasi_probe()
+if(NOT wasi_runs)
+  skipped_test(wasi.node "WebAssembly leg not run: ${wasi_reason}" NO_CASE)
+  skipped_test(web.chromium "The browser page is not tested: ${wasi_reason}" NO_CASE)
+  return()
+endif()
+
+include(ExternalProject)
+set(wasi_dir ${PROJECT_BINARY_DIR}/wasi)
+ExternalProject_Add(wasi_build
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${wasi_dir}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/wasi.cmake
+             -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON)
+
+gtest_discover_tests(picprobe_e2e TEST_PREFIX wasi.e2e.
+                     EXTRA_ARGS --picprobe ${wasi_dir}/picprobe.wasm --launcher ${PICPROBE_NODE}
+                                --launcher --no-warnings --launcher ${wasi_runner} --wasi
+                     PROPERTIES TIMEOUT 120)
+
+# The page embeds the module: it stays small.
+add_test(NAME wasi.module_size
+         COMMAND sh -c "size=$(wc -c < \"$1\"); echo \"$1: $size bytes\"; [ \"$size\" -le 40960 ]"
+                 sh ${wasi_dir}/picprobe.wasm)
+
+# The page in Chromium, against the Linux program's reports.
+set(web_tests ${PROJECT_SOURCE_DIR}/tests/web)
+if(NOT PICPROBE_CHROMIUM)
+  skipped_test(web.chromium "The browser page is not tested: Chromium is not installed: \
+sudo apt-get install chromium" NO_CASE)
+elseif(NOT EXISTS ${web_tests}/node_modules/playwright-core)
+  skipped_test(web.chromium "The browser page is not tested: its npm packages are not \
+installed: (cd tests/web && npm ci)" NO_CASE)
+else()
+  add_test(NAME web.page
+           COMMAND ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/page.test.mjs)
+  set_tests_properties(web.page PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;CHROMIUM=${PICPROBE_CHROMIUM};PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+endif()

@@ -1,0 +1,257 @@
+// The browser page in Debian's Chromium, opened from disk: pictures chosen through the
+// real file input and a folder dropped, each report compared with the Linux program's on
+// a terminal, the table and its CSV, hostile names and keywords, no request, axe.
+//   PICPROBE_PAGE=picprobe.html PICPROBE=build/picprobe CHROMIUM=/usr/bin/chromium \
+//   PICPROBE_SOURCE=. node --test page.test.mjs       (PICPROBE_SCREENSHOT=PNG saves one)
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+import { AxeBuilder } from '@axe-core/playwright';
+
+const pageUrl = pathToFileURL(process.env.PICPROBE_PAGE).href;
+const examples = join(process.env.PICPROBE_SOURCE, 'examples');
+
+// Where the camera puts each field, written out again on purpose: taken from the
+// program's own layout, a wrong offset there could not show.
+const spots = {
+    keyword: [146, 20], identity: [166, 15], date1: [198, 19], iso: [240, 2], width: [398, 2],
+    height: [410, 2], date2: [416, 19], date3: [436, 19], quality: [459, 1],
+    shutter_code: [466, 2], aperture_code: [474, 2],
+};
+
+// The sample picture with fields changed: texts padded with NUL, numbers most
+// significant byte first, then cut to `size` bytes if given.
+function camera({ texts = {}, numbers = {}, size } = {}) {
+    const bytes = Buffer.from(readFileSync(join(examples, 'sample.jpg')));
+    for (const [field, text] of Object.entries(texts)) {
+        const [offset, length] = spots[field];
+        bytes.fill(0, offset, offset + length);
+        Buffer.from(text, 'latin1').copy(bytes, offset, 0, length);
+    }
+    for (const [field, value] of Object.entries(numbers)) {
+        const [offset, length] = spots[field];
+        bytes.writeUIntBE(value, offset, length);
+    }
+    return size === undefined ? bytes : bytes.subarray(0, size);
+}
+
+const hostileName = '<img src=x onerror=alert(1)>.jpg';
+// Each file the page is given, by name.
+const fixtures = {
+    'sample.jpg': readFileSync(join(examples, 'sample.jpg')),
+    'dates_disagree.jpg': readFileSync(join(examples, 'dates_disagree.jpg')),
+    'controls.jpg': camera({ texts: { keyword: '\x1b]0;x\x07A\xc2\x9bB\x7f', date1: '1999\r\x1b[2J' } }),
+    'other_maker.jpg': camera({ texts: { identity: 'EVIL\x1b[5m' } }),
+    'cut_short.jpg': camera({ size: 300 }),
+    'cut_in_size.jpg': camera({ size: 405 }),
+    'bad_codes.jpg': camera({ numbers: { quality: 2, shutter_code: 410, aperture_code: 230 } }),
+    'formula.jpg': camera({ texts: { keyword: '=1+2' }, numbers: { iso: 400 } }),
+    'quoted.jpg': camera({ texts: { keyword: 'a,"b"' }, numbers: { iso: 200 } }),
+    'empty.jpg': Buffer.alloc(0),
+    [hostileName]: camera({ texts: { keyword: '<svg onload=alert()>' } }),
+};
+
+let browser;
+let folder;
+
+before(async () => {
+    folder = mkdtempSync(join(tmpdir(), 'picprobe-web-'));
+    mkdirSync(join(folder, 'pictures/deeper/deepest'), { recursive: true });
+    for (const [name, bytes] of Object.entries(fixtures)) {
+        writeFileSync(join(folder, 'pictures', name), bytes);
+    }
+    copyFileSync(join(examples, 'dates_disagree.jpg'), join(folder, 'pictures/deeper/deepest/nested.jpg'));
+    browser = await chromium.launch({
+        executablePath: process.env.CHROMIUM,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+});
+
+after(async () => {
+    await browser?.close();
+    rmSync(folder, { recursive: true, force: true });
+});
+
+// A fresh page with the program loaded; every request it makes and every dialog it
+// opens is kept.
+async function openPage(options = {}) {
+    const context = await browser.newContext({ acceptDownloads: true, ...options });
+    const page = await context.newPage();
+    page.requests = [];
+    page.dialogs = [];
+    page.on('request', (request) => page.requests.push(request.url()));
+    page.on('dialog', (dialog) => {
+        page.dialogs.push(dialog.message());
+        dialog.dismiss();
+    });
+    await page.goto(pageUrl);
+    await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
+    return page;
+}
+
+async function choose(page, names) {
+    await page.getByLabel('Choose pictures').setInputFiles(names.map((name) => join(folder, 'pictures', name)));
+    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+}
+
+// The Linux program on a terminal of its own: both streams in the order written, with
+// control bytes masked as they are there; the terminal's CR LF read back as LF.
+function onTerminal(file) {
+    const run = spawnSync('script', ['-qec', '"$PICPROBE" "$PICTURE"', '/dev/null'], {
+        env: { ...process.env, PICTURE: file },
+    });
+    return { text: run.stdout.toString('utf8').replaceAll('\r\n', '\n'), status: run.status };
+}
+
+function report(page, name) {
+    const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    return page.getByRole('group', { name: new RegExp(`^${escaped}: `) });
+}
+
+test('each report reads as the Linux program shows it on a terminal', async () => {
+    const page = await openPage();
+    const names = Object.keys(fixtures);
+    await choose(page, names);
+    assert.equal(await page.getByRole('status').textContent(),
+        "11 pictures read; 2 with dates that disagree; 2 not the camera's; 2 could not be read");
+    for (const name of names) {
+        const linux = onTerminal(join(folder, 'pictures', name));
+        const shown = report(page, name);
+        assert.equal(await shown.locator('pre').textContent(), linux.text, name);
+        const exit = await shown.getByText(/^Exit status /).textContent();
+        assert.match(exit, new RegExp(`^Exit status ${linux.status}: `), name);
+        assert.equal(linux.status === 0, exit.endsWith(': the whole report'), name);
+    }
+    // Standard error is told apart from standard output.
+    assert.equal(await report(page, 'other_maker.jpg').locator('pre .stderr').allTextContents().then((t) => t.join('')),
+        'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
+    assert.equal(await report(page, 'cut_short.jpg').getByText(/^Exit status/).textContent(),
+        'Exit status 1: could not be read');
+    assert.equal(await report(page, 'empty.jpg').getByText(/^Exit status/).textContent(),
+        "Exit status 1: not the camera's");
+    await page.context().close();
+});
+
+// What a folder holds, as the table lists it.
+const inFolder = [...Object.keys(fixtures), 'deeper/deepest/nested.jpg'].map((name) => `pictures/${name}`).sort();
+
+test('a dropped folder is read to its last file', async () => {
+    const page = await openPage();
+    // A drop as the operating system makes it, through the browser's own input handling.
+    const cdp = await page.context().newCDPSession(page);
+    const data = { items: [], files: [join(folder, 'pictures')], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
+    }
+    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    // Chromium hands a page no file of a dropped folder whose name it deems unsafe.
+    assert.deepEqual(await shownFiles(page), inFolder.filter((path) => !path.includes('<')));
+    const nested = page.getByRole('row', { name: /^pictures\/deeper\/deepest\/nested\.jpg / });
+    assert.equal(await nested.getByRole('cell').nth(0).textContent(), 'GARDEN');
+    assert.equal(await report(page, 'pictures/sample.jpg').locator('pre').textContent(),
+        onTerminal(join(examples, 'sample.jpg')).text);
+    await page.context().close();
+});
+
+test('a chosen folder is read to its last file, whatever the names', async () => {
+    const page = await openPage();
+    await page.getByLabel('Choose a folder').setInputFiles(join(folder, 'pictures'));
+    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    assert.equal(await page.getByRole('status').textContent(),
+        "12 pictures read; 3 with dates that disagree; 2 not the camera's; 2 could not be read");
+    assert.deepEqual(await shownFiles(page), inFolder);
+    await page.context().close();
+});
+
+// The table's first column, top to bottom, of the rows shown.
+async function shownFiles(page) {
+    return page.getByRole('row').filter({ has: page.getByRole('rowheader') }).filter({ visible: true })
+        .getByRole('rowheader').allTextContents();
+}
+
+test('the table sorts and filters, and the CSV holds what it shows', async () => {
+    const page = await openPage();
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'other_maker.jpg',
+        'cut_in_size.jpg', 'bad_codes.jpg']);
+    // Sorted by ISO from the keyboard, up and then down; a file with no ISO comes last.
+    const iso = page.getByRole('button', { name: 'ISO' });
+    await iso.focus();
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await shownFiles(page), ['bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', 'quoted.jpg',
+        'dates_disagree.jpg', 'formula.jpg', 'other_maker.jpg']);
+    assert.equal(await page.getByRole('columnheader', { name: 'ISO' }).getAttribute('aria-sort'), 'ascending');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await shownFiles(page), ['dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'bad_codes.jpg',
+        'cut_in_size.jpg', 'sample.jpg', 'other_maker.jpg']);
+    assert.equal(await page.getByRole('columnheader', { name: 'ISO' }).getAttribute('aria-sort'), 'descending');
+
+    await page.getByRole('button', { name: 'File' }).click();
+    await page.getByLabel('Show').selectOption({ label: 'Dates disagree' });
+    assert.deepEqual(await shownFiles(page), ['dates_disagree.jpg']);
+    await page.getByLabel('Show').selectOption({ label: "Not the camera's or unreadable" });
+    assert.deepEqual(await shownFiles(page), ['cut_in_size.jpg', 'other_maker.jpg']);
+
+    await page.getByLabel('Show').selectOption({ label: 'All files' });
+    const [download] = await Promise.all([page.waitForEvent('download'),
+        page.getByRole('button', { name: 'Download the table as CSV' }).click()]);
+    const csv = readFileSync(await download.path(), 'utf8');
+    assert.equal(csv, [
+        'file,keyword,iso,width,height,quality,shutter_speed,aperture,date1,date2,date3,dates_agree,exit_status,messages',
+        'bad_codes.jpg,BEACH,100,1344,1024,,,,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,'
+            + 'ERROR: unknown Quality ERROR: bad shutter speed value ERROR: bad aperature value',
+        'cut_in_size.jpg,BEACH,100,1344,,,,,,,,,1,ERROR: couldn\'t read file',
+        'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
+            + "2000:01:01 00:00:00,no,0,",
+        "formula.jpg,'=1+2,400,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,",
+        'other_maker.jpg,,,,,,,,,,,,1,"ERROR: not a ""SONY"" file. (EVIL?[5m)"',
+        'quoted.jpg,"a,""b""",200,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,',
+        'sample.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,',
+        '',
+    ].join('\r\n'));
+    await page.context().close();
+});
+
+test('names and keywords from files stay text, and nothing leaves the page', async () => {
+    const page = await openPage();
+    await choose(page, [hostileName, 'sample.jpg']);
+    const row = page.getByRole('row', { name: new RegExp(`^${hostileName.replace(/[()]/g, '\\$&')} `) });
+    assert.equal(await row.getByRole('rowheader').textContent(), hostileName);
+    assert.equal(await row.getByRole('cell').nth(0).textContent(), '<svg onload=alert()>');
+    assert.equal(await page.getByRole('img').count(), 0);
+    assert.deepEqual(page.dialogs, []);
+    // The policy forbids every connection, also one that a script would try.
+    const fetched = await page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', () => 'blocked'));
+    assert.equal(fetched, 'blocked');
+    assert.deepEqual(page.requests, [pageUrl]);
+    const stored = await page.evaluate(() => [document.cookie, localStorage.length, sessionStorage.length]);
+    assert.deepEqual(stored, ['', 0, 0]);
+    await page.context().close();
+});
+
+test('axe finds nothing, light and dark, and the page reads at 200% zoom', async () => {
+    for (const colorScheme of ['light', 'dark']) {
+        // 640 CSS pixels across: a 1280-pixel window at 200%.
+        const page = await openPage({ colorScheme, viewport: { width: 640, height: 800 } });
+        await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
+        await report(page, 'other_maker.jpg').getByText(/^other_maker/).click(); // opened
+        const results = await new AxeBuilder({ page }).analyze();
+        assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.help}`), [], colorScheme);
+        const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+        assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the window (${colorScheme})`);
+        await page.context().close();
+    }
+});
+
+test('a screenshot for the README', { skip: !process.env.PICPROBE_SCREENSHOT }, async () => {
+    const page = await openPage({ viewport: { width: 1100, height: 900 } });
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
+    await report(page, 'dates_disagree.jpg').getByText(/^dates_disagree/).click();
+    await page.screenshot({ path: process.env.PICPROBE_SCREENSHOT, fullPage: true });
+    await page.context().close();
+});
