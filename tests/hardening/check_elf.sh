@@ -1,9 +1,10 @@
 #!/bin/sh
 # Reads the built Linux program for each defence it must carry, and fails on the first
 # that is missing: a static position-independent program (its code moves with every
-# run, no shared library is loaded), read-only relocations bound at start, a stack that
-# is not executable, stack protector and checked library calls in our own code, and
-# Intel CET landing pads at the start of our functions.
+# run, no shared library is loaded), read-only relocations bound at start and packed
+# (RELR, so that relocating itself costs little), a stack that is not executable, stack
+# protector and checked library calls in our own code, and Intel CET landing pads at
+# the start of our functions.
 #   check_elf.sh PROGRAM [--no-checked-calls]
 # --no-checked-calls: for a Clang build, where glibc 2.36 has checked versions of none
 # of the calls our code makes (its checked printf needs GCC's __builtin_va_arg_pack).
@@ -26,6 +27,8 @@ if printf '%s\n' "$segments" | grep -q INTERP; then
 fi
 printf '%s\n' "$segments" | grep -q GNU_RELRO || fail "no read-only relocations (GNU_RELRO)"
 printf '%s\n' "$dynamic" | grep -Eq 'BIND_NOW|Flags:.* NOW' || fail "relocations are not bound at start (BIND_NOW)"
+printf '%s\n' "$dynamic" | grep -q '(RELR)' ||
+    fail "relative relocations are not packed (RELR, -z pack-relative-relocs): slower to start"
 stack=$(printf '%s\n' "$segments" | grep GNU_STACK) || fail "no GNU_STACK segment: the stack is executable"
 case $stack in
 *RWE*) fail "the stack is executable" ;;
@@ -47,5 +50,5 @@ if [ "$(uname -m)" = x86_64 ]; then
         [ "$first" = endbr64 ] || fail "$name does not start with endbr64 (-fcf-protection)"
     done
 fi
-echo "$program: static-pie, RELRO, BIND_NOW, no executable stack, stack protector," \
+echo "$program: static-pie, RELRO, BIND_NOW, RELR, no executable stack, stack protector," \
     "checked library calls and CET landing pads"
