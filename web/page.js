@@ -8,7 +8,7 @@ import { csvOf, rowOf, streamsInOrder } from './report.js';
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
 const module = await WebAssembly.compile(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
-const bytesToRead = await endOfFields(module);
+const bytesToRead = endOfFields(module);
 
 // The table's columns: heading, the row's field, and whether it sorts as a number.
 const tableColumns = [
@@ -86,17 +86,18 @@ function tableRow(row) {
 
 // The report as a terminal shows it: both streams in the order written, standard error
 // marked; then the exit status in words.
-function reportOf(row, pieces, status) {
+function reportOf(row, streams, status) {
     const details = make('details', undefined, 'report');
     const summary = make('summary', `${row.file}: ${row.outcome}`);
     summary.id = `report-${rows.length}`;
     details.setAttribute('aria-labelledby', summary.id); // its name as a group: the summary
     details.append(summary);
     const pre = make('pre');
-    for (const { stream, text } of streamsInOrder(pieces)) {
+    for (const { stream, text } of streams) {
         pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
     }
-    details.append(pre, make('p', `Exit status ${status}: ${row.outcome}`));
+    const end = status === null ? `Not run: ${row.messages}` : `Exit status ${status}: ${row.outcome}`;
+    details.append(pre, make('p', end));
     return details;
 }
 
@@ -113,7 +114,28 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, in order, showing progress between batches.
+// Runs the program on each file, in order. The files' first bytes are read a batch at a
+// time, as one blob of slices, and the next batch while this one runs: each read is a
+// round trip to the browser's own process. The table and the reports are made once every
+// file is read, in one layout. Meanwhile the progress bar moves.
+const readAhead = 256;
+
+// The first bytes of each file, or null for a file the browser could not read.
+async function firstBytes(files) {
+    const slices = await Promise.all(files.map(({ file, handle }) =>
+        (file ? Promise.resolve(file) : handle.getFile())
+            .then((whole) => whole.slice(0, bytesToRead), () => null)));
+    try {
+        const all = new Uint8Array(await new Blob(slices.filter(Boolean)).arrayBuffer());
+        let at = 0;
+        return slices.map((slice) => slice && all.subarray(at, (at += slice.size)));
+    } catch {
+        // One unreadable file (gone, or changed since it was chosen) fails the whole blob.
+        return Promise.all(slices.map((slice) => slice && slice.arrayBuffer()
+            .then((bytes) => new Uint8Array(bytes), () => null)));
+    }
+}
+
 async function readAll(files) {
     if (files.length === 0) {
         return;
@@ -122,33 +144,54 @@ async function readAll(files) {
     progress.max = files.length;
     progress.value = 0;
     element('status').textContent = `Reading ${files.length} files…`;
-    element('results').hidden = false;
-    element('reports-section').hidden = false;
-    const tbody = element('table').tBodies[0];
-    const reports = element('reports');
-    let batchStart = performance.now();
-    let tableBatch = document.createDocumentFragment();
-    let reportBatch = document.createDocumentFragment();
-    for (const [i, { file, path }] of files.entries()) {
-        const bytes = new Uint8Array(await file.slice(0, bytesToRead).arrayBuffer());
-        const { pieces, status } = await runPicprobe(module, path, bytes);
-        const row = rowOf(path, pieces, status);
-        const tr = tableRow(row);
-        rows.push({ row, tr });
-        rowOfLine.set(tr, row);
-        tr.hidden = !filters[element('filter').value](row);
-        tableBatch.append(tr);
-        reportBatch.append(reportOf(row, pieces, status));
-        if (performance.now() - batchStart > 100 || i === files.length - 1) {
-            tbody.append(tableBatch);
-            reports.append(reportBatch);
-            tableBatch = document.createDocumentFragment();
-            reportBatch = document.createDocumentFragment();
-            progress.value = i + 1;
-            await new Promise((shown) => setTimeout(shown, 0)); // let the page show it
-            batchStart = performance.now();
+    const runs = [];
+    let shownAt = performance.now();
+    let next = firstBytes(files.slice(0, readAhead));
+    for (let start = 0; start < files.length; start += readAhead) {
+        const batch = files.slice(start, start + readAhead);
+        const contents = await next;
+        next = firstBytes(files.slice(start + readAhead, start + 2 * readAhead));
+        for (const [i, { path }] of batch.entries()) {
+            if (contents[i] === null) {
+                runs.push(unread(path));
+                continue;
+            }
+            const { pieces, status } = runPicprobe(module, path, contents[i]);
+            runs.push({ row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status });
+        }
+        progress.value = start + batch.length;
+        if (performance.now() - shownAt > 100) {
+            await new Promise((later) => setTimeout(later, 0)); // lets the page show the progress
+            shownAt = performance.now();
         }
     }
+    show(runs);
+}
+
+// A file the browser would not hand over: the program never saw it, and no status is
+// the program's.
+function unread(path) {
+    const row = { ...rowOf(path, [], 0), exit_status: '', outcome: 'could not be read',
+        messages: 'The browser could not read this file.' };
+    return { row, streams: [], status: null };
+}
+
+function show(runs) {
+    const tableRows = document.createDocumentFragment();
+    const reportBlocks = document.createDocumentFragment();
+    const shown = filters[element('filter').value];
+    for (const { row, streams, status } of runs) {
+        const tr = tableRow(row);
+        tr.hidden = !shown(row);
+        rows.push({ row, tr });
+        rowOfLine.set(tr, row);
+        tableRows.append(tr);
+        reportBlocks.append(reportOf(row, streams, status));
+    }
+    element('table').tBodies[0].append(tableRows);
+    element('reports').append(reportBlocks);
+    element('results').hidden = false;
+    element('reports-section').hidden = false;
     element('status').textContent = summary();
 }
 
@@ -158,7 +201,7 @@ async function readAll(files) {
 // say); other browsers give entries. A chosen folder lists every file.
 async function filesOfHandle(handle, folder, found) {
     if (handle.kind === 'file') {
-        found.push({ file: await handle.getFile(), path: folder + handle.name });
+        found.push({ handle, path: folder + handle.name }); // its File is asked for when read
     } else {
         for await (const inner of handle.values()) {
             await filesOfHandle(inner, `${folder}${handle.name}/`, found);

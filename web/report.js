@@ -15,6 +15,8 @@ const labelled = [
 ];
 const size_label = '         Size: ';
 
+const decoder = new TextDecoder();
+
 export const columns = ['file', 'keyword', 'iso', 'width', 'height', 'quality', 'shutter_speed',
     'aperture', 'date1', 'date2', 'date3', 'dates_agree', 'exit_status', 'messages'];
 
@@ -29,7 +31,6 @@ export function streamsInOrder(pieces) {
             joined.push({ stream: piece.stream, bytes: piece.bytes });
         }
     }
-    const decoder = new TextDecoder();
     return joined.map(({ stream, bytes }) => ({ stream, text: decoder.decode(bytes) }));
 }
 
@@ -53,7 +54,6 @@ export function outcomeOf(status, errors) {
 
 // The table row of one run, from the pieces it wrote and its exit status.
 export function rowOf(file, pieces, status) {
-    const decoder = new TextDecoder();
     const written = (stream) => pieces.filter((p) => p.stream === stream).map((p) => decoder.decode(p.bytes));
     const out = written(1).join('');
     const errors = written(2);

@@ -19,8 +19,9 @@ class Exit {
 }
 
 // Runs the compiled module once on `bytes` as the picture named `name`; answers the
-// pieces written, [{stream: 1 or 2, bytes}], and the exit status.
-export async function runPicprobe(module, name, bytes) {
+// pieces written, [{stream: 1 or 2, bytes}], and the exit status. The module is small
+// and compiled already, so a fresh instance costs a fraction of a millisecond.
+export function runPicprobe(module, name, bytes) {
     const pieces = [];
     const encoder = new TextEncoder();
     const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
@@ -137,7 +138,7 @@ export async function runPicprobe(module, name, bytes) {
         },
     };
 
-    const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: calls });
     memory = instance.exports.memory;
     let status = 0;
     try {
@@ -152,8 +153,8 @@ export async function runPicprobe(module, name, bytes) {
 }
 
 // How many bytes from a file's start the program can look at; the page reads no more.
-export async function endOfFields(module) {
-    const instance = await WebAssembly.instantiate(module, {
+export function endOfFields(module) {
+    const instance = new WebAssembly.Instance(module, {
         wasi_snapshot_preview1: new Proxy({}, { get: () => () => errno.badf }),
     });
     return instance.exports.picprobe_end_of_fields();

@@ -6,7 +6,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync }
+    from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -166,6 +167,31 @@ test('a chosen folder is read to its last file, whatever the names', async () =>
     assert.equal(await page.getByRole('status').textContent(),
         "12 pictures read; 3 with dates that disagree; 2 not the camera's; 2 could not be read");
     assert.deepEqual(await shownFiles(page), inFolder);
+    await page.context().close();
+});
+
+test('a file changed after it was chosen is named unread, and the others are read', async () => {
+    // Chromium reads a chosen file only as it was when chosen. The page reads the files
+    // in batches, so the last of many is read a second or more after the choice: by
+    // then it has changed.
+    const many = join(folder, 'many');
+    mkdirSync(many);
+    const names = Array.from({ length: 1500 }, (_, i) => join(many, `DSC${String(i).padStart(4, '0')}.JPG`));
+    for (const name of names) {
+        copyFileSync(join(examples, 'sample.jpg'), name);
+    }
+    const page = await openPage();
+    await page.getByLabel('Choose pictures').setInputFiles(names);
+    appendFileSync(names.at(-1), 'changed');
+    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    assert.equal(await page.getByRole('status').textContent(),
+        "1500 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
+    const last = page.getByRole('row', { name: /^DSC1499\.JPG / });
+    assert.equal(await last.getByRole('cell').last().textContent(), 'could not be read');
+    assert.equal(await report(page, 'DSC1499.JPG').getByText(/^Not run/).textContent(),
+        'Not run: The browser could not read this file.');
+    assert.equal(await page.getByRole('row', { name: /^DSC1498\.JPG / }).getByRole('cell').last().textContent(),
+        'the whole report');
     await page.context().close();
 });
 

@@ -1,0 +1,96 @@
+// How fast the browser page reads many pictures, and a huge one, in headless Chromium,
+// beside the Linux program run over the same files in a shell loop. A benchmark, not a
+// test: it prints figures and judges none.
+//   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh)
+import { execFileSync } from 'node:child_process';
+import { closeSync, copyFileSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, rmSync, writeSync }
+    from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { createRequire } from 'node:module';
+
+// playwright-core is installed for the browser tests.
+const require = createRequire(new URL('../tests/web/', import.meta.url));
+const { chromium } = require('playwright-core');
+
+const [page_file, picprobe, sample] = process.argv.slice(2);
+const work = mkdtempSync(join(tmpdir(), 'picprobe-bench-'));
+
+function pictures(count) {
+    const folder = join(work, `${count}`);
+    mkdirSync(folder);
+    const names = [];
+    for (let i = 0; i < count; i++) {
+        names.push(join(folder, `DSC${String(i).padStart(5, '0')}.JPG`));
+        copyFileSync(sample, names[i]);
+    }
+    return names;
+}
+
+// A file of 1 GiB that holds the sample at its start and nothing on disk after it.
+function hugePicture() {
+    const name = join(work, 'huge.jpg');
+    copyFileSync(sample, name);
+    const fd = openSync(name, 'r+');
+    ftruncateSync(fd, 1024 ** 3);
+    writeSync(fd, Buffer.from('end'), 0, 3, 1024 ** 3 - 3);
+    closeSync(fd);
+    return [name];
+}
+
+function linuxLoop(names) {
+    const started = performance.now();
+    execFileSync('sh', ['-c', 'for f in "$@"; do "$0" "$f"; done > /dev/null 2>&1; true', picprobe, ...names]);
+    return performance.now() - started;
+}
+
+const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+
+// From the files being handed to the page to the last report and the table shown;
+// how often progress was seen part way.
+async function pageRun(names) {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(page_file).href);
+    const status = page.getByRole('status');
+    await status.filter({ hasText: 'No pictures read yet.' }).waitFor();
+    const progressSeen = page.evaluate(() => new Promise((done) => {
+        const bar = document.getElementById('progress');
+        const seen = new Set();
+        new MutationObserver(() => {
+            if (bar.value > 0 && bar.value < bar.max) {
+                seen.add(bar.value);
+            }
+        }).observe(bar, { attributes: true });
+        const observer = new MutationObserver(() => {
+            if (/ read;/.test(document.getElementById('status').textContent)) {
+                observer.disconnect();
+                done(seen.size);
+            }
+        });
+        observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+    }));
+    const started = performance.now();
+    await page.getByLabel('Choose pictures').setInputFiles(names);
+    await status.filter({ hasText: new RegExp(`^${names.length} pictures? read;`) }).waitFor({ timeout: 120000 });
+    const took = performance.now() - started;
+    const rows = await page.getByRole('row').count();
+    const seen = await progressSeen;
+    await page.close();
+    return { took, rows: rows - 1, seen };
+}
+
+const ms = (value) => `${(value / 1000).toFixed(2)} s`;
+for (const [what, names] of [['1 picture', [sample]], ['1,000 pictures', pictures(1000)],
+    ['10,000 pictures', pictures(10000)], ['a sparse 1 GiB picture', hugePicture()]]) {
+    const page = await pageRun(names);
+    const loop = linuxLoop(names);
+    console.log(`${what}: page ${ms(page.took)} (${page.rows} rows, progress shown ${page.seen} times`
+        + ` on the way); Linux program in a shell loop ${ms(loop)}`);
+}
+await browser.close();
+rmSync(work, { recursive: true, force: true });
