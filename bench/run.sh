@@ -45,3 +45,15 @@ if command -v valgrind > /dev/null; then
         build/picprobe "$sample" 2>&1 > /dev/null | grep -E 'Collected' |
         sed 's/.*Collected : */instructions: /' || echo "valgrind could not run here"
 fi
+
+# The browser page, where this machine builds for WASI and has Chromium and the browser
+# tests' npm packages.
+echo "== the browser page in headless Chromium, beside the Linux program in a shell loop"
+if [ -x /usr/bin/chromium ] && [ -d tests/web/node_modules/playwright-core ] &&
+    cmake --preset web > /dev/null 2>&1 && cmake --build --preset web > /dev/null 2>&1; then
+    wc -c < build-web/picprobe.html | xargs printf 'page: %s bytes; '
+    wc -c < build-web/picprobe.wasm | xargs printf 'module: %s bytes\n'
+    node bench/web.mjs build-web/picprobe.html build/picprobe "$sample" || echo "the page could not be measured"
+else
+    echo "not measured: it needs clang's WASI libraries, Chromium and (cd tests/web && npm ci)"
+fi

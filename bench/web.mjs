@@ -1,5 +1,5 @@
-// How fast the browser page reads many pictures, and a huge one, in headless Chromium,
-// beside the Linux program run over the same files in a shell loop. A benchmark, not a
+// How fast the browser page reads a dropped folder of many pictures, and a huge one, in
+// headless Chromium, beside the Linux program run over the same files in a shell loop. A benchmark, not a
 // test: it prints figures and judges none.
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh)
 import { execFileSync } from 'node:child_process';
@@ -17,6 +17,7 @@ const { chromium } = require('playwright-core');
 const [page_file, picprobe, sample] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), 'picprobe-bench-'));
 
+// A folder of `count` copies of the sample; its path and the files' names.
 function pictures(count) {
     const folder = join(work, `${count}`);
     mkdirSync(folder);
@@ -25,18 +26,21 @@ function pictures(count) {
         names.push(join(folder, `DSC${String(i).padStart(5, '0')}.JPG`));
         copyFileSync(sample, names[i]);
     }
-    return names;
+    return { folder, names };
 }
 
-// A file of 1 GiB that holds the sample at its start and nothing on disk after it.
+// A folder with one file of 1 GiB that holds the sample at its start and nothing on
+// disk after it.
 function hugePicture() {
-    const name = join(work, 'huge.jpg');
+    const folder = join(work, 'huge');
+    mkdirSync(folder);
+    const name = join(folder, 'huge.jpg');
     copyFileSync(sample, name);
     const fd = openSync(name, 'r+');
     ftruncateSync(fd, 1024 ** 3);
     writeSync(fd, Buffer.from('end'), 0, 3, 1024 ** 3 - 3);
     closeSync(fd);
-    return [name];
+    return { folder, names: [name] };
 }
 
 function linuxLoop(names) {
@@ -51,9 +55,9 @@ const browser = await chromium.launch({
         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 
-// From the files being handed to the page to the last report and the table shown;
-// how often progress was seen part way.
-async function pageRun(names) {
+// From the folder's drop to the last report and the table shown; how often progress
+// was seen part way.
+async function pageRun({ folder, names }) {
     const page = await browser.newPage();
     await page.goto(pathToFileURL(page_file).href);
     const status = page.getByRole('status');
@@ -74,8 +78,13 @@ async function pageRun(names) {
         });
         observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
     }));
+    // Dropped as the operating system drops it, through the browser's own input handling.
+    const cdp = await page.context().newCDPSession(page);
+    const data = { items: [], files: [folder], dragOperationsMask: 1 };
     const started = performance.now();
-    await page.getByLabel('Choose pictures').setInputFiles(names);
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
+    }
     await status.filter({ hasText: new RegExp(`^${names.length} pictures? read;`) }).waitFor({ timeout: 120000 });
     const took = performance.now() - started;
     const rows = await page.getByRole('row').count();
@@ -85,10 +94,10 @@ async function pageRun(names) {
 }
 
 const ms = (value) => `${(value / 1000).toFixed(2)} s`;
-for (const [what, names] of [['1 picture', [sample]], ['1,000 pictures', pictures(1000)],
+for (const [what, files] of [['1 picture', pictures(1)], ['1,000 pictures', pictures(1000)],
     ['10,000 pictures', pictures(10000)], ['a sparse 1 GiB picture', hugePicture()]]) {
-    const page = await pageRun(names);
-    const loop = linuxLoop(names);
+    const page = await pageRun(files);
+    const loop = linuxLoop(files.names);
     console.log(`${what}: page ${ms(page.took)} (${page.rows} rows, progress shown ${page.seen} times`
         + ` on the way); Linux program in a shell loop ${ms(loop)}`);
 }

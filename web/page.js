@@ -85,19 +85,22 @@ function tableRow(row) {
 }
 
 // The report as a terminal shows it: both streams in the order written, standard error
-// marked; then the exit status in words.
+// marked; then the exit status in words. Its lines are put in when it is first opened:
+// thousands of closed reports cost the page only their summaries.
 function reportOf(row, streams, status) {
     const details = make('details', undefined, 'report');
     const summary = make('summary', `${row.file}: ${row.outcome}`);
     summary.id = `report-${rows.length}`;
     details.setAttribute('aria-labelledby', summary.id); // its name as a group: the summary
     details.append(summary);
-    const pre = make('pre');
-    for (const { stream, text } of streams) {
-        pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
-    }
-    const end = status === null ? `Not run: ${row.messages}` : `Exit status ${status}: ${row.outcome}`;
-    details.append(pre, make('p', end));
+    details.addEventListener('toggle', () => {
+        const pre = make('pre');
+        for (const { stream, text } of streams) {
+            pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
+        }
+        const end = status === null ? `Not run: ${row.messages}` : `Exit status ${status}: ${row.outcome}`;
+        details.append(pre, make('p', end));
+    }, { once: true });
     return details;
 }
 
@@ -146,11 +149,11 @@ async function readAll(files) {
     element('status').textContent = `Reading ${files.length} files…`;
     const runs = [];
     let shownAt = performance.now();
-    let next = firstBytes(files.slice(0, readAhead));
+    const pending = [0, 1, 2].map((k) => firstBytes(files.slice(k * readAhead, (k + 1) * readAhead)));
     for (let start = 0; start < files.length; start += readAhead) {
         const batch = files.slice(start, start + readAhead);
-        const contents = await next;
-        next = firstBytes(files.slice(start + readAhead, start + 2 * readAhead));
+        const contents = await pending.shift();
+        pending.push(firstBytes(files.slice(start + 3 * readAhead, start + 4 * readAhead)));
         for (const [i, { path }] of batch.entries()) {
             if (contents[i] === null) {
                 runs.push(unread(path));

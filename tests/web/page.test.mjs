@@ -110,9 +110,12 @@ function onTerminal(file) {
     return { text: run.stdout.toString('utf8').replaceAll('\r\n', '\n'), status: run.status };
 }
 
-function report(page, name) {
+// A file's report, opened as a user opens it.
+async function report(page, name) {
     const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    return page.getByRole('group', { name: new RegExp(`^${escaped}: `) });
+    const group = page.getByRole('group', { name: new RegExp(`^${escaped}: `) });
+    await group.getByText(new RegExp(`^${escaped}: `)).click();
+    return group;
 }
 
 test('each report reads as the Linux program shows it on a terminal', async () => {
@@ -123,18 +126,19 @@ test('each report reads as the Linux program shows it on a terminal', async () =
         "11 pictures read; 2 with dates that disagree; 2 not the camera's; 2 could not be read");
     for (const name of names) {
         const linux = onTerminal(join(folder, 'pictures', name));
-        const shown = report(page, name);
+        const shown = await report(page, name);
         assert.equal(await shown.locator('pre').textContent(), linux.text, name);
         const exit = await shown.getByText(/^Exit status /).textContent();
         assert.match(exit, new RegExp(`^Exit status ${linux.status}: `), name);
         assert.equal(linux.status === 0, exit.endsWith(': the whole report'), name);
     }
     // Standard error is told apart from standard output.
-    assert.equal(await report(page, 'other_maker.jpg').locator('pre .stderr').allTextContents().then((t) => t.join('')),
+    const otherMaker = page.getByRole('group', { name: /^other_maker\.jpg: / });
+    assert.equal((await otherMaker.locator('pre .stderr').allTextContents()).join(''),
         'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
-    assert.equal(await report(page, 'cut_short.jpg').getByText(/^Exit status/).textContent(),
+    assert.equal(await page.getByRole('group', { name: /^cut_short\.jpg: / }).getByText(/^Exit status/).textContent(),
         'Exit status 1: could not be read');
-    assert.equal(await report(page, 'empty.jpg').getByText(/^Exit status/).textContent(),
+    assert.equal(await page.getByRole('group', { name: /^empty\.jpg: / }).getByText(/^Exit status/).textContent(),
         "Exit status 1: not the camera's");
     await page.context().close();
 });
@@ -155,7 +159,7 @@ test('a dropped folder is read to its last file', async () => {
     assert.deepEqual(await shownFiles(page), inFolder.filter((path) => !path.includes('<')));
     const nested = page.getByRole('row', { name: /^pictures\/deeper\/deepest\/nested\.jpg / });
     assert.equal(await nested.getByRole('cell').nth(0).textContent(), 'GARDEN');
-    assert.equal(await report(page, 'pictures/sample.jpg').locator('pre').textContent(),
+    assert.equal(await (await report(page, 'pictures/sample.jpg')).locator('pre').textContent(),
         onTerminal(join(examples, 'sample.jpg')).text);
     await page.context().close();
 });
@@ -188,7 +192,7 @@ test('a file changed after it was chosen is named unread, and the others are rea
         "1500 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
     const last = page.getByRole('row', { name: /^DSC1499\.JPG / });
     assert.equal(await last.getByRole('cell').last().textContent(), 'could not be read');
-    assert.equal(await report(page, 'DSC1499.JPG').getByText(/^Not run/).textContent(),
+    assert.equal(await (await report(page, 'DSC1499.JPG')).getByText(/^Not run/).textContent(),
         'Not run: The browser could not read this file.');
     assert.equal(await page.getByRole('row', { name: /^DSC1498\.JPG / }).getByRole('cell').last().textContent(),
         'the whole report');
@@ -265,7 +269,7 @@ test('axe finds nothing, light and dark, and the page reads at 200% zoom', async
         // 640 CSS pixels across: a 1280-pixel window at 200%.
         const page = await openPage({ colorScheme, viewport: { width: 640, height: 800 } });
         await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-        await report(page, 'other_maker.jpg').getByText(/^other_maker/).click(); // opened
+        await report(page, 'other_maker.jpg'); // opened, so that axe reads it too
         const results = await new AxeBuilder({ page }).analyze();
         assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.help}`), [], colorScheme);
         const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
@@ -277,7 +281,7 @@ test('axe finds nothing, light and dark, and the page reads at 200% zoom', async
 test('a screenshot for the README', { skip: !process.env.PICPROBE_SCREENSHOT }, async () => {
     const page = await openPage({ viewport: { width: 1100, height: 900 } });
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-    await report(page, 'dates_disagree.jpg').getByText(/^dates_disagree/).click();
+    await report(page, 'dates_disagree.jpg');
     await page.screenshot({ path: process.env.PICPROBE_SCREENSHOT, fullPage: true });
     await page.context().close();
 });
