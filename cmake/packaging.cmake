@@ -1,4 +1,5 @@
-# Install layout and packages: a .deb of the Linux build, a .zip of the Windows build.
+# Install layout and packages: a .deb of the Linux build, a .zip of the Windows build,
+# each with the browser page when it is given.
 # cpack packages what is built and builds nothing itself: build the program first.
 include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -40,8 +41,14 @@ function(install_gzipped source destination)
   install(FILES ${gzipped} DESTINATION ${destination})
 endfunction()
 
+# The browser page, built apart for WASI (cmake --preset web), goes into both packages.
+set(PICPROBE_PAGE "" CACHE FILEPATH "The built browser page, picprobe.html, to package")
+
 if(WIN32)
   install(TARGETS picprobe RUNTIME DESTINATION .)
+  if(PICPROBE_PAGE)
+    install(FILES ${PICPROBE_PAGE} DESTINATION . RENAME picprobe.html)
+  endif()
   install_with_crlf(README.md README.txt)
   install_with_crlf(LICENSE LICENSE.txt)
 else()
@@ -49,6 +56,10 @@ else()
   install_gzipped(picprobe.1 ${CMAKE_INSTALL_MANDIR}/man1)
   install_gzipped(packaging/changelog ${CMAKE_INSTALL_DOCDIR})
   install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(PICPROBE_PAGE)
+    install(FILES ${PICPROBE_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/picprobe
+            RENAME picprobe.html)
+  endif()
   if(PICPROBE_STATIC)
     install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
             RENAME picprobe)
