@@ -11,10 +11,10 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # the compiler takes them.
 set(flags -fstrict-flex-arrays=3 -ftrivial-auto-var-init=zero
           -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
-# WebAssembly keeps the call stack out of the program's memory, checks every access
-# against the bounds of its linear memory, executes no data and checks the type of
-# every indirect call: it has no stack to smash or to clash with a guard page, and
-# wasi-libc has no stack guard (__stack_chk_guard) to link against.
+# WebAssembly keeps return addresses out of the program's memory, checks every access
+# against the bounds of its linear memory, executes no data and checks the type of every
+# indirect call: no return address to smash, no guard page to clash with, and wasi-libc
+# has no stack guard (__stack_chk_guard) to link against.
 if(NOT WASI)
   list(APPEND flags -fstack-protector-strong)
 endif()
@@ -57,8 +57,9 @@ function(picprobe_link_hardened target)
     target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack
                                           -Wl,-z,pack-relative-relocs)
   elseif(WASI)
-    # Nothing to harden at the link (see above); the names go, the program is shipped.
-    target_link_options(${target} PRIVATE -Wl,--strip-all)
+    # The data stack below the program's data, so that running past its end traps at
+    # address 0 rather than overwrite the data; the names go: the program is shipped.
+    target_link_options(${target} PRIVATE -Wl,--stack-first -Wl,--strip-all)
   elseif(WIN32)
     # ASLR and DEP (GNU ld sets both by default; said here so that it stays), with the
     # relocations that ASLR needs; 64-bit programs may take addresses above 4 GiB.

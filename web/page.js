@@ -10,13 +10,17 @@ const moduleText = element('picprobe-module').textContent;
 const module = await WebAssembly.compile(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
 const bytesToRead = endOfFields(module);
 
-// The table's columns: heading, the row's field, and whether it sorts as a number.
+// The table's columns: heading, the row's field, and whether it sorts as a number. The
+// size shows as the report prints it and sorts by width, then height.
 const tableColumns = [
-    ['File', 'file'], ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Width', 'width', true],
-    ['Height', 'height', true], ['Quality', 'quality'], ['Shutter speed', 'shutter_speed', true],
-    ['Aperture', 'aperture', true], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
-    ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
+    ['File', 'file'], ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Size', 'size', true],
+    ['Quality', 'quality'], ['Shutter speed', 'shutter_speed', true], ['Aperture', 'aperture', true],
+    ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'], ['Dates agree', 'dates_agree'],
+    ['Outcome', 'outcome'],
 ];
+const sizeOf = (row) => (row.height === '' ? row.width : `${row.width} x ${row.height}`);
+const numberOf = (row, field) => (field === 'size'
+    ? Number(row.width) * 65536 + Number(row.height) : Number(row[field]));
 const rows = []; // {row, tr}, in the order read
 const rowOfLine = new Map(); // each table row's values, by its tr
 let sorted = null; // {field, ascending}
@@ -54,7 +58,8 @@ function sortBy(th, field, numeric) {
     th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
     // Empty cells last either way; equal values by file name.
     const key = (entry) => entry.row[field];
-    const byValue = numeric ? (a, b) => Number(key(a)) - Number(key(b)) : (a, b) => key(a).localeCompare(key(b));
+    const byValue = numeric ? (a, b) => numberOf(a.row, field) - numberOf(b.row, field)
+        : (a, b) => key(a).localeCompare(key(b));
     const compare = (a, b) => (key(a) === '') - (key(b) === '')
         || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
         || a.row.file.localeCompare(b.row.file);
@@ -184,6 +189,7 @@ function show(runs) {
     const reportBlocks = document.createDocumentFragment();
     const shown = filters[element('filter').value];
     for (const { row, streams, status } of runs) {
+        row.size = sizeOf(row); // the table's, not the CSV's
         const tr = tableRow(row);
         tr.hidden = !shown(row);
         rows.push({ row, tr });

@@ -1,6 +1,7 @@
 // Runs picprobe's WebAssembly build under Node's WASI as a shell runs the Linux program:
 // the same arguments, standard streams and exit status, and the whole file system seen
-// at its own paths, so that a test can name any file it made.
+// at its own paths, so that a test can name any file it made. The program's working
+// folder is the root: name files by their absolute paths.
 //   node --no-warnings run_wasi.mjs PICPROBE.wasm [ARGUMENT...]
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';

@@ -279,7 +279,7 @@ test('axe finds nothing, light and dark, and the page reads at 200% zoom', async
 });
 
 test('a screenshot for the README', { skip: !process.env.PICPROBE_SCREENSHOT }, async () => {
-    const page = await openPage({ viewport: { width: 1100, height: 900 } });
+    const page = await openPage({ viewport: { width: 1520, height: 900 } });
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
     await report(page, 'dates_disagree.jpg');
     await page.screenshot({ path: process.env.PICPROBE_SCREENSHOT, fullPage: true });
