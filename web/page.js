@@ -94,10 +94,10 @@ function tableRow(row) {
 // thousands of closed reports cost the page only their summaries.
 function reportOf(row, streams, status) {
     const details = make('details', undefined, 'report');
-    const summary = make('summary', `${row.file}: ${row.outcome}`);
-    summary.id = `report-${rows.length}`;
-    details.setAttribute('aria-labelledby', summary.id); // its name as a group: the summary
-    details.append(summary);
+    const heading = make('summary', `${row.file}: ${row.outcome}`);
+    heading.id = `report-${rows.length}`;
+    details.setAttribute('aria-labelledby', heading.id); // its name as a group: the summary
+    details.append(heading);
     details.addEventListener('toggle', () => {
         const pre = make('pre');
         for (const { stream, text } of streams) {
@@ -128,11 +128,18 @@ function summary() {
 // file is read, in one layout. Meanwhile the progress bar moves.
 const readAhead = 256;
 
+// A file as the browser hands it over: chosen, or dropped as a handle or an entry.
+function fileOf({ file, handle, entry }) {
+    if (file) {
+        return Promise.resolve(file);
+    }
+    return handle ? handle.getFile() : new Promise((done, failed) => entry.file(done, failed));
+}
+
 // The first bytes of each file, or null for a file the browser could not read.
 async function firstBytes(files) {
-    const slices = await Promise.all(files.map(({ file, handle }) =>
-        (file ? Promise.resolve(file) : handle.getFile())
-            .then((whole) => whole.slice(0, bytesToRead), () => null)));
+    const slices = await Promise.all(files.map((found) =>
+        fileOf(found).then((whole) => whole.slice(0, bytesToRead), () => null)));
     try {
         const all = new Uint8Array(await new Blob(slices.filter(Boolean)).arrayBuffer());
         let at = 0;
@@ -220,8 +227,7 @@ async function filesOfHandle(handle, folder, found) {
 
 async function filesOfEntry(entry, folder, found) {
     if (entry.isFile) {
-        const file = await new Promise((done, failed) => entry.file(done, failed));
-        found.push({ file, path: folder + entry.name });
+        found.push({ entry, path: folder + entry.name });
     } else if (entry.isDirectory) {
         const reader = entry.createReader();
         for (;;) {
@@ -288,7 +294,11 @@ document.addEventListener('dragleave', () => document.body.classList.remove('dra
 document.addEventListener('drop', async (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    readAll(await dropped(event.dataTransfer));
+    try {
+        readAll(await dropped(event.dataTransfer));
+    } catch (error) {
+        element('status').textContent = `The browser would not list what was dropped: ${error.message}`;
+    }
 });
 for (const input of [element('files'), element('folder')]) {
     input.disabled = false;
