@@ -55,16 +55,21 @@ const browser = await chromium.launch({
         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 
-// From the folder's drop to the last report and the table shown; how often progress
-// was seen part way.
+// From the folder's drop to the frame that shows the last report and the table, timed
+// in the page (a test's polling would add its own delay); how often progress was seen
+// part way.
 async function pageRun({ folder, names }) {
     const page = await browser.newPage();
     await page.goto(pathToFileURL(page_file).href);
     const status = page.getByRole('status');
     await status.filter({ hasText: 'No pictures read yet.' }).waitFor();
-    const progressSeen = page.evaluate(() => new Promise((done) => {
+    const timed = page.evaluate(() => new Promise((done) => {
         const bar = document.getElementById('progress');
         const seen = new Set();
+        let droppedAt;
+        window.addEventListener('drop', () => {
+            droppedAt = performance.now();
+        }, { capture: true });
         new MutationObserver(() => {
             if (bar.value > 0 && bar.value < bar.max) {
                 seen.add(bar.value);
@@ -73,7 +78,10 @@ async function pageRun({ folder, names }) {
         const observer = new MutationObserver(() => {
             if (/ read;/.test(document.getElementById('status').textContent)) {
                 observer.disconnect();
-                done(seen.size);
+                // Taken once the frame that shows the table has been drawn.
+                requestAnimationFrame(() => setTimeout(() => {
+                    done({ took: performance.now() - droppedAt, seen: seen.size });
+                }, 0));
             }
         });
         observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
@@ -81,14 +89,12 @@ async function pageRun({ folder, names }) {
     // Dropped as the operating system drops it, through the browser's own input handling.
     const cdp = await page.context().newCDPSession(page);
     const data = { items: [], files: [folder], dragOperationsMask: 1 };
-    const started = performance.now();
     for (const type of ['dragEnter', 'dragOver', 'drop']) {
         await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
     }
     await status.filter({ hasText: new RegExp(`^${names.length} pictures? read;`) }).waitFor({ timeout: 120000 });
-    const took = performance.now() - started;
+    const { took, seen } = await timed;
     const rows = await page.getByRole('row').count();
-    const seen = await progressSeen;
     await page.close();
     return { took, rows: rows - 1, seen };
 }
