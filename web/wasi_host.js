@@ -10,6 +10,9 @@ const picture = 4; // the descriptor path_open hands out for the picture
 const rights_fd_seek = 1n << 2n;
 const rights_fd_tell = 1n << 5n;
 const all_rights = (1n << 30n) - 1n;
+// What each descriptor is: the standard streams terminals, then the folder and the picture.
+const kinds = { 0: filetype.character_device, 1: filetype.character_device,
+    2: filetype.character_device, [root]: filetype.directory, [picture]: filetype.regular_file };
 
 // Thrown by proc_exit to leave the program at once, as exit() does.
 class Exit {
@@ -27,7 +30,9 @@ export function runPicprobe(module, name, bytes) {
     const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
     let position = 0;
     let memory;
-    const view = () => new DataView(memory.buffer);
+    let dataView = null;
+    // A view of the memory, made again only when the memory has grown.
+    const view = () => (dataView?.buffer === memory.buffer ? dataView : (dataView = new DataView(memory.buffer)));
     const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
     // The (pointer, length) pairs of an iovec list.
     const buffers = (iovs, count) =>
@@ -64,9 +69,6 @@ export function runPicprobe(module, name, bytes) {
             return errno.success;
         },
         fd_fdstat_get(fd, stat) {
-            const kinds = { 0: filetype.character_device, 1: filetype.character_device,
-                2: filetype.character_device, [root]: filetype.directory,
-                [picture]: filetype.regular_file };
             if (!(fd in kinds)) {
                 return errno.badf;
             }
