@@ -13,16 +13,22 @@ find_program(PICPROBE_NODE node)
 find_program(PICPROBE_CHROMIUM chromium)
 set(wasi_runner ${PROJECT_SOURCE_DIR}/tests/wasi/run_wasi.mjs)
 set(wasi_packages "clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
-libclang-rt-14-dev-wasm32")
+libclang-rt-14-dev-wasm32 binaryen")
 
-# Builds a small C++ program for WASI and runs it under Node; sets wasi_runs, or the reason.
+# Builds a small C++ program for WASI as picprobe is built (its memory imported) and runs
+# it under Node; sets wasi_runs, or the reason.
 function(wasi_probe)
+  find_program(PICPROBE_WASM_OPT wasm-opt)
+  if(NOT PICPROBE_WASM_OPT)
+    set(wasi_reason "wasm-opt is not installed: sudo apt-get install binaryen" PARENT_SCOPE)
+    return()
+  endif()
   set(probe ${PROJECT_BINARY_DIR}/wasi_probe)
   file(WRITE ${probe}/probe.cpp
        "#include <cstdio>\n#include <string_view>\n"
        "int main() { std::printf(\"%s\", std::string_view(\"runs\").data()); }\n")
-  execute_process(COMMAND clang++ --target=wasm32-wasi -std=c++20 ${probe}/probe.cpp
-                          -o ${probe}/probe.wasm
+  execute_process(COMMAND clang++ --target=wasm32-wasi -std=c++20 -Wl,--import-memory
+                          ${probe}/probe.cpp -o ${probe}/probe.wasm
                   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
   if(NOT status EQUAL 0)
     string(REGEX REPLACE "\n.*" "" error "${error}")

@@ -26,6 +26,7 @@ sudo apt-get install g++-mingw-w64-i686"
 [ -f /usr/lib/wasm32-wasi/libc.a ] || fail "the browser page needs clang's WASI libraries: \
 sudo apt-get install clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 libclang-rt-14-dev-wasm32"
+need wasm-opt "the browser page's module is made smaller by it: sudo apt-get install binaryen"
 version=$(sed -n 's/^project(picprobe VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 echo "== man page"

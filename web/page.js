@@ -2,13 +2,13 @@
 // and its CSV. It reads no picture's bytes itself: it hands each run the first bytes of
 // the file, as many as the program can look at, and reads the program's report lines.
 // Every text from a file or a file name reaches the page through textContent only.
-import { endOfFields, runPicprobe } from './wasi_host.js';
+import { endOfFields, loadProgram, runPicprobe } from './wasi_host.js';
 import { csvOf, rowOf, streamsInOrder } from './report.js';
 
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
-const module = await WebAssembly.compile(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
-const bytesToRead = endOfFields(module);
+const program = await loadProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
+const bytesToRead = endOfFields(program);
 
 // The table's columns: heading, the row's field, and whether it sorts as a number. The
 // size shows as the report prints it and sorts by width, then height.
@@ -171,7 +171,7 @@ async function readAll(files) {
                 runs.push(unread(path));
                 continue;
             }
-            const { pieces, status } = runPicprobe(module, path, contents[i]);
+            const { pieces, status } = runPicprobe(program, path, contents[i]);
             runs.push({ row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status });
         }
         progress.value = start + batch.length;

@@ -21,15 +21,76 @@ class Exit {
     }
 }
 
-// Runs the compiled module once on `bytes` as the picture named `name`; answers the
-// pieces written, [{stream: 1 or 2, bytes}], and the exit status. The module is small
-// and compiled already, so a fresh instance costs a fraction of a millisecond.
-export function runPicprobe(module, name, bytes) {
+// How many 64 KiB pages the module asks of the memory it imports, read from its import
+// section: the JavaScript API names a module's imports but not their sizes.
+export function memoryPagesOf(wasm) {
+    let at = 8; // past the magic number and the version
+    const number = () => { // unsigned LEB128
+        let value = 0;
+        for (let shift = 0; ; shift += 7) {
+            const byte = wasm[at++];
+            value += (byte & 0x7f) * 2 ** shift;
+            if ((byte & 0x80) === 0) {
+                return value;
+            }
+        }
+    };
+    const skipName = () => {
+        const length = number();
+        at += length;
+    };
+    while (at < wasm.length) {
+        const section = wasm[at++];
+        const end = number() + at;
+        if (section === 2) { // imports
+            for (let count = number(); count > 0; count--) {
+                skipName(); // module
+                skipName(); // field
+                const kind = wasm[at++];
+                if (kind === 2) { // memory: limits flags, then the initial size
+                    at++;
+                    return number();
+                }
+                if (kind === 0) { // function: type index
+                    number();
+                } else if (kind === 1) { // table: element type, limits
+                    at++;
+                    const flags = wasm[at++];
+                    number();
+                    if (flags & 1) {
+                        number();
+                    }
+                } else { // global: value type, mutability
+                    at += 2;
+                }
+            }
+        }
+        at = end;
+    }
+    throw new Error('the module imports no memory');
+}
+
+// The compiled program, and the one memory that every run of it is given, zeroed: a
+// memory of each run's own would cost a garbage collection every hundred runs or so.
+export async function loadProgram(wasm) {
+    const module = await WebAssembly.compile(wasm);
+    return { module, memory: new WebAssembly.Memory({ initial: memoryPagesOf(wasm) }) };
+}
+
+function instantiate({ module, memory }, calls) {
+    new Uint8Array(memory.buffer).fill(0);
+    return new WebAssembly.Instance(module, { env: { memory }, wasi_snapshot_preview1: calls });
+}
+
+// Runs the program once on `bytes` as the picture named `name`; answers the pieces
+// written, [{stream: 1 or 2, bytes}], and the exit status. The module is compiled
+// already, so a fresh instance costs a fraction of a millisecond.
+export function runPicprobe(program, name, bytes) {
     const pieces = [];
     const encoder = new TextEncoder();
     const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
     let position = 0;
-    let memory;
+    const { memory } = program;
     let dataView = null;
     // A view of the memory, made again only when the memory has grown.
     const view = () => (dataView?.buffer === memory.buffer ? dataView : (dataView = new DataView(memory.buffer)));
@@ -140,8 +201,7 @@ export function runPicprobe(module, name, bytes) {
         },
     };
 
-    const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: calls });
-    memory = instance.exports.memory;
+    const instance = instantiate(program, calls);
     let status = 0;
     try {
         instance.exports._start();
@@ -155,9 +215,7 @@ export function runPicprobe(module, name, bytes) {
 }
 
 // How many bytes from a file's start the program can look at; the page reads no more.
-export function endOfFields(module) {
-    const instance = new WebAssembly.Instance(module, {
-        wasi_snapshot_preview1: new Proxy({}, { get: () => () => errno.badf }),
-    });
+export function endOfFields(program) {
+    const instance = instantiate(program, new Proxy({}, { get: () => () => errno.badf }));
     return instance.exports.picprobe_end_of_fields();
 }

@@ -5,6 +5,7 @@
 //   node --no-warnings run_wasi.mjs PICPROBE.wasm [ARGUMENT...]
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
+import { memoryPagesOf } from '../../web/wasi_host.js';
 
 const [program, ...args] = process.argv.slice(2);
 const wasi = new WASI({
@@ -14,6 +15,9 @@ const wasi = new WASI({
     preopens: { '/': '/' },
     returnOnExit: true,
 });
-const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
-process.exitCode = wasi.start(instance);
+// The program imports its memory: a fresh one, as the page gives it, zeroed.
+const wasm = await readFile(program);
+const memory = new WebAssembly.Memory({ initial: memoryPagesOf(wasm) });
+const instance = await WebAssembly.instantiate(await WebAssembly.compile(wasm),
+    { ...wasi.getImportObject(), env: { memory } });
+process.exitCode = wasi.start({ exports: { ...instance.exports, memory } });
