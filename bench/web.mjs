@@ -1,6 +1,6 @@
 // How fast the browser page reads a dropped folder of many pictures, and a huge one, in
-// headless Chromium, beside the Linux program run over the same files in a shell loop. A benchmark, not a
-// test: it prints figures and judges none.
+// headless Chromium, beside the Linux program run over the same files in a shell loop.
+// A benchmark, not a test: it prints figures and judges none.
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh)
 import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, rmSync, writeSync }
@@ -8,11 +8,7 @@ import { closeSync, copyFileSync, ftruncateSync, mkdirSync, mkdtempSync, openSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { createRequire } from 'node:module';
-
-// playwright-core is installed for the browser tests.
-const require = createRequire(new URL('../tests/web/', import.meta.url));
-const { chromium } = require('playwright-core');
+import { dropFolder, launchChromium } from '../tests/web/browser.mjs';
 
 const [page_file, picprobe, sample] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), 'picprobe-bench-'));
@@ -49,11 +45,7 @@ function linuxLoop(names) {
     return performance.now() - started;
 }
 
-const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium('/usr/bin/chromium');
 
 // From the folder's drop to the frame that shows the last report and the table, timed
 // in the page (a test's polling would add its own delay); how often progress was seen
@@ -86,12 +78,7 @@ async function pageRun({ folder, names }) {
         });
         observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
     }));
-    // Dropped as the operating system drops it, through the browser's own input handling.
-    const cdp = await page.context().newCDPSession(page);
-    const data = { items: [], files: [folder], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
-        await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
-    }
+    await dropFolder(page, folder);
     await status.filter({ hasText: new RegExp(`^${names.length} pictures? read;`) }).waitFor({ timeout: 120000 });
     const { took, seen } = await timed;
     const rows = await page.getByRole('row').count();

@@ -42,7 +42,7 @@ function concat(a, b) {
 }
 
 // The exit status in words.
-export function outcomeOf(status, errors) {
+function outcomeOf(status, errors) {
     if (status === 0) {
         return 'the whole report';
     }

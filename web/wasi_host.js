@@ -91,9 +91,7 @@ export function runPicprobe(program, name, bytes) {
     const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
     let position = 0;
     const { memory } = program;
-    let dataView = null;
-    // A view of the memory, made again only when the memory has grown.
-    const view = () => (dataView?.buffer === memory.buffer ? dataView : (dataView = new DataView(memory.buffer)));
+    const view = () => new DataView(memory.buffer); // afresh: the memory may have grown
     const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
     // The (pointer, length) pairs of an iovec list.
     const buffers = (iovs, count) =>

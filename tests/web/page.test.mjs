@@ -11,8 +11,8 @@ import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmS
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
 import { AxeBuilder } from '@axe-core/playwright';
+import { dropFolder, launchChromium } from './browser.mjs';
 
 const pageUrl = pathToFileURL(process.env.PICPROBE_PAGE).href;
 const examples = join(process.env.PICPROBE_SOURCE, 'examples');
@@ -67,11 +67,7 @@ before(async () => {
         writeFileSync(join(folder, 'pictures', name), bytes);
     }
     copyFileSync(join(examples, 'dates_disagree.jpg'), join(folder, 'pictures/deeper/deepest/nested.jpg'));
-    browser = await chromium.launch({
-        executablePath: process.env.CHROMIUM,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launchChromium(process.env.CHROMIUM);
 });
 
 after(async () => {
@@ -148,12 +144,7 @@ const inFolder = [...Object.keys(fixtures), 'deeper/deepest/nested.jpg'].map((na
 
 test('a dropped folder is read to its last file', async () => {
     const page = await openPage();
-    // A drop as the operating system makes it, through the browser's own input handling.
-    const cdp = await page.context().newCDPSession(page);
-    const data = { items: [], files: [join(folder, 'pictures')], dragOperationsMask: 1 };
-    for (const type of ['dragEnter', 'dragOver', 'drop']) {
-        await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
-    }
+    await dropFolder(page, join(folder, 'pictures'));
     await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
     // Chromium hands a page no file of a dropped folder whose name it deems unsafe.
     assert.deepEqual(await shownFiles(page), inFolder.filter((path) => !path.includes('<')));
