@@ -1,22 +1,16 @@
 #include "camera_file.hpp"
 
+#include "camera_layout.hpp"
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
-CameraFile::CameraFile(char filler) : bytes_(476, filler), filler_(filler)
+CameraFile::CameraFile() : bytes_(camera_exif() + grey_picture())
 {
-    raw(spot::identity.offset, std::string_view("SONY\0\0DSC-D700\0", 15));
     text(spot::keyword, "SUMMER");
-    number(spot::iso, 100);
-    number(spot::width, 1344);
-    number(spot::height, 1024);
-    byte(spot::quality, 6);           // High
     number(spot::shutter_code, 600);  // 1/60 s
     number(spot::aperture_code, 500); // f/5.6
-    text(spot::date1, "1999:08:14 16:05:31");
-    text(spot::date2, "1999:08:14 16:05:31");
-    text(spot::date3, "1999:08:14 16:05:31");
 }
 
 CameraFile& CameraFile::text(spot::Spot field, std::string_view text)
@@ -43,7 +37,7 @@ CameraFile& CameraFile::byte(spot::Spot field, std::uint8_t value)
 CameraFile& CameraFile::raw(std::size_t offset, std::string_view bytes)
 {
     if (bytes_.size() < offset + bytes.size()) {
-        bytes_.resize(offset + bytes.size(), filler_);
+        bytes_.resize(offset + bytes.size(), '\0');
     }
     bytes_.replace(offset, bytes.size(), bytes);
     return *this;
@@ -51,7 +45,7 @@ CameraFile& CameraFile::raw(std::size_t offset, std::string_view bytes)
 
 CameraFile& CameraFile::resize(std::size_t size)
 {
-    bytes_.resize(size, filler_);
+    bytes_.resize(size, '\0');
     return *this;
 }
 
