@@ -40,6 +40,12 @@ namespace platform {
 
 std::FILE* open_for_reading(const char* name)
 {
+    // wasi-libc resolves the empty name to the folder the host opened for the program,
+    // where Linux and Windows open nothing.
+    if (name[0] == '\0') {
+        errno = ENOENT;
+        return nullptr;
+    }
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr || !is_folder(file)) {
         return file;

@@ -30,6 +30,12 @@ TEST(Open, AMissingFileIsNamedExactlyAsTyped)
     expect_run(run_tool({name}), {"", "ERROR: couldn't open file '" + name + "'\n", 1});
 }
 
+// No file has the empty name: it names no folder either, not even the one the run is in.
+TEST(Open, AnEmptyNameOpensNothing)
+{
+    expect_run(run_tool({""}), {"", "ERROR: couldn't open file ''\n", 1});
+}
+
 class Identity : public testing::TestWithParam<FileCase> {};
 
 TEST_P(Identity, DecidesWhetherTheFileIsTheCamera)
