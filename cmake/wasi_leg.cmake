@@ -73,10 +73,20 @@ gtest_discover_tests(picprobe_e2e TEST_PREFIX wasi.e2e.
                                 --launcher --no-warnings --launcher ${wasi_runner} --wasi
                      PROPERTIES TIMEOUT 120)
 
-# The page embeds the module: it stays small.
+# The page embeds the module: it stays small. 36 KiB leaves room to grow over today's
+# 33.7 KB, and fails the module that wasm-opt writes without --zero-filled-memory (40.2 KB),
+# which keeps the data's zeros.
 add_test(NAME wasi.module_size
-         COMMAND sh -c "size=$(wc -c < \"$1\"); echo \"$1: $size bytes\"; [ \"$size\" -le 40960 ]"
+         COMMAND sh -c "size=$(wc -c < \"$1\"); echo \"$1: $size bytes\"; [ \"$size\" -le 36864 ]"
                  sh ${wasi_dir}/picprobe.wasm)
+# The stack lies below the data (--stack-first): a stack that runs over traps at address 0
+# instead of writing over the program's data. So no data may start below the first 64 KiB.
+find_program(PICPROBE_WASM_DIS wasm-dis REQUIRED)
+add_test(NAME wasi.stack_below_data
+         COMMAND sh -c "lowest=$(\"$1\" \"$2\" | sed -n 's/^ *(data (i32.const \\([0-9]*\\)).*/\\1/p' \
+                            | sort -n | head -n 1)
+                        echo \"the data starts at \${lowest:-no address}\"; [ \"\${lowest:-0}\" -ge 65536 ]"
+                 sh ${PICPROBE_WASM_DIS} ${wasi_dir}/picprobe.wasm)
 
 # The page in Chromium, against the Linux program's reports.
 set(web_tests ${PROJECT_SOURCE_DIR}/tests/web)
