@@ -6,8 +6,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync }
+import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync }
     from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -57,6 +58,16 @@ const fixtures = {
     [hostileName]: camera({ texts: { keyword: '<svg onload=alert()>' } }),
 };
 
+// Files for the table's own cases, in a folder of their own: names that a spreadsheet
+// would take for formulas, and dates that differ only in control bytes, which the page
+// shows alike as '?' while the program says they differ.
+const tableFixtures = {
+    '\t=1+2.jpg': readFileSync(join(examples, 'sample.jpg')),
+    '\r=3+4.jpg': readFileSync(join(examples, 'sample.jpg')),
+    'controls_differ.jpg': camera({ texts: { date1: '1999:08:14 16:05:3\x01', date2: '1999:08:14 16:05:3\x02',
+        date3: '1999:08:14 16:05:3\x01' } }),
+};
+
 let browser;
 let folder;
 
@@ -67,6 +78,10 @@ before(async () => {
         writeFileSync(join(folder, 'pictures', name), bytes);
     }
     copyFileSync(join(examples, 'dates_disagree.jpg'), join(folder, 'pictures/deeper/deepest/nested.jpg'));
+    mkdirSync(join(folder, 'table'));
+    for (const [name, bytes] of Object.entries(tableFixtures)) {
+        writeFileSync(join(folder, 'table', name), bytes);
+    }
     browser = await launchChromium(process.env.CHROMIUM);
 });
 
@@ -92,8 +107,8 @@ async function openPage(options = {}) {
     return page;
 }
 
-async function choose(page, names) {
-    await page.getByLabel('Choose pictures').setInputFiles(names.map((name) => join(folder, 'pictures', name)));
+async function choose(page, names, from = 'pictures') {
+    await page.getByLabel('Choose pictures').setInputFiles(names.map((name) => join(folder, from, name)));
     await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
 }
 
@@ -187,6 +202,9 @@ test('a file changed after it was chosen is named unread, and the others are rea
         'Not run: The browser could not read this file.');
     assert.equal(await page.getByRole('row', { name: /^DSC1498\.JPG / }).getByRole('cell').last().textContent(),
         'the whole report');
+    // The program never saw it, and it has no exit status: it is unreadable all the same.
+    await page.getByLabel('Show').selectOption({ label: "Not the camera's or unreadable" });
+    assert.deepEqual(await shownFiles(page), ['DSC1499.JPG']);
     await page.context().close();
 });
 
@@ -212,6 +230,14 @@ test('the table sorts and filters, and the CSV holds what it shows', async () =>
         'cut_in_size.jpg', 'sample.jpg', 'other_maker.jpg']);
     assert.equal(await page.getByRole('columnheader', { name: 'ISO' }).getAttribute('aria-sort'), 'descending');
 
+    // Another column starts ascending, whatever the last one's direction.
+    await page.getByRole('button', { name: 'File' }).click();
+    assert.equal(await page.getByRole('columnheader', { name: 'File' }).getAttribute('aria-sort'), 'ascending');
+    assert.deepEqual(await shownFiles(page), ['bad_codes.jpg', 'cut_in_size.jpg', 'dates_disagree.jpg', 'formula.jpg',
+        'other_maker.jpg', 'quoted.jpg', 'sample.jpg']);
+    // Shutter speeds sort as numbers: 60 before 250.
+    await page.getByRole('button', { name: 'Shutter speed' }).click();
+    assert.deepEqual((await shownFiles(page)).slice(0, 2), ['dates_disagree.jpg', 'formula.jpg']);
     await page.getByRole('button', { name: 'File' }).click();
     await page.getByLabel('Show').selectOption({ label: 'Dates disagree' });
     assert.deepEqual(await shownFiles(page), ['dates_disagree.jpg']);
@@ -235,6 +261,37 @@ test('the table sorts and filters, and the CSV holds what it shows', async () =>
         'sample.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,',
         '',
     ].join('\r\n'));
+    await page.context().close();
+});
+
+async function downloadCsv(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'),
+        page.getByRole('button', { name: 'Download the table as CSV' }).click()]);
+    return readFileSync(await download.path(), 'utf8');
+}
+
+test('the CSV keeps formulas as text and holds only the rows the filter shows', async () => {
+    const page = await openPage();
+    await choose(page, Object.keys(tableFixtures), 'table');
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg']);
+    await page.getByRole('button', { name: 'File' }).click();
+    const header = 'file,keyword,iso,width,height,quality,shutter_speed,aperture,date1,date2,date3,dates_agree,'
+        + 'exit_status,messages';
+    const beach = 'BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,';
+    assert.equal(await downloadCsv(page), [header, `'\t=1+2.jpg,${beach}`, `"'\r=3+4.jpg",${beach}`,
+        'controls_differ.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:3?,1999:08:14 16:05:3?,'
+            + '1999:08:14 16:05:3?,no,0,',
+        'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
+            + '2000:01:01 00:00:00,no,0,',
+        `sample.jpg,${beach}`, ''].join('\r\n'));
+    // Dates that differ only in control bytes look alike, yet the program says they differ.
+    await page.getByLabel('Show').selectOption({ label: 'Dates disagree' });
+    assert.deepEqual(await shownFiles(page), ['controls_differ.jpg', 'dates_disagree.jpg']);
+    assert.equal(await downloadCsv(page), [header,
+        'controls_differ.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:3?,1999:08:14 16:05:3?,'
+            + '1999:08:14 16:05:3?,no,0,',
+        'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
+            + '2000:01:01 00:00:00,no,0,', ''].join('\r\n'));
     await page.context().close();
 });
 
@@ -267,6 +324,85 @@ test('axe finds nothing, light and dark, and the page reads at 200% zoom', async
         assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the window (${colorScheme})`);
         await page.context().close();
     }
+});
+
+test('a file of 5 GiB is read only as far as the program looks', async () => {
+    // Sparse: the sample's bytes, then holes. Read whole, it would not fit an ArrayBuffer.
+    const huge = join(folder, 'huge.jpg');
+    copyFileSync(join(examples, 'sample.jpg'), huge);
+    truncateSync(huge, 5 * 2 ** 30);
+    const page = await openPage();
+    const started = Date.now();
+    await page.getByLabel('Choose pictures').setInputFiles(huge);
+    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    assert.ok(Date.now() - started < 10000, `${Date.now() - started} ms`);
+    assert.equal(await page.getByRole('row', { name: /^huge\.jpg / }).getByRole('cell').last().textContent(),
+        'the whole report');
+    assert.equal(await (await report(page, 'huge.jpg')).locator('pre').textContent(), onTerminal(huge).text);
+    rmSync(huge);
+    await page.context().close();
+});
+
+test('a dropped folder listed in batches arrives whole', async () => {
+    // Chromium lists a folder's entries 100 at a time, and lists them to a page served
+    // over http, not to one opened from disk. Without getAsFileSystemHandle the page takes
+    // the entries, as in Firefox and Safari.
+    const batches = join(folder, 'batches');
+    mkdirSync(batches);
+    const names = Array.from({ length: 101 }, (_, i) => `DSC${String(i).padStart(4, '0')}.JPG`);
+    for (const name of names) {
+        copyFileSync(join(examples, 'sample.jpg'), join(batches, name));
+    }
+    const html = readFileSync(process.env.PICPROBE_PAGE);
+    const server = createServer((request, response) => response.end(html));
+    await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+    try {
+        const context = await browser.newContext();
+        await context.addInitScript(() => delete DataTransferItem.prototype.getAsFileSystemHandle);
+        const page = await context.newPage();
+        await page.goto(`http://127.0.0.1:${server.address().port}/picprobe.html`);
+        await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
+        await dropFolder(page, batches);
+        await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+        assert.deepEqual(await shownFiles(page), names.map((name) => `batches/${name}`));
+        await context.close();
+    } finally {
+        server.close();
+    }
+});
+
+test('the policy stops a script that finds its way into the page', async () => {
+    const page = await openPage();
+    const ran = await page.evaluate(() => new Promise((done) => {
+        document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.violatedDirective}`));
+        window.injected = () => done('ran');
+        const script = document.createElement('script');
+        script.textContent = 'window.injected()';
+        document.body.append(script);
+    }));
+    assert.equal(ran, 'refused: script-src-elem');
+    await page.context().close();
+});
+
+test('each run starts from zeroed memory, whatever the last run left', async () => {
+    // Every run is given the same memory: keep it, so that the test can spoil it between runs.
+    const context = await browser.newContext();
+    await context.addInitScript(() => {
+        const Memory = WebAssembly.Memory;
+        WebAssembly.Memory = function kept(...args) {
+            window.keptMemory = new Memory(...args);
+            return window.keptMemory;
+        };
+    });
+    const page = await context.newPage();
+    await page.goto(pageUrl);
+    await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
+    await choose(page, ['sample.jpg']);
+    await page.evaluate(() => new Uint8Array(window.keptMemory.buffer).fill(0xa5));
+    await choose(page, ['dates_disagree.jpg']);
+    assert.equal(await (await report(page, 'dates_disagree.jpg')).locator('pre').textContent(),
+        onTerminal(join(examples, 'dates_disagree.jpg')).text);
+    await context.close();
 });
 
 test('a screenshot for the README', { skip: !process.env.PICPROBE_SCREENSHOT }, async () => {
