@@ -45,10 +45,7 @@ class Writer {
         return *this;
     }
     Writer& u16(std::uint32_t value) { return u8({value >> 8U & 0xFFU, value & 0xFFU}); }
-    Writer& u32(std::uint32_t value)
-    {
-        return u16(value >> 16U).u16(value & 0xFFFFU);
-    }
+    Writer& u32(std::uint32_t value) { return u16(value >> 16U).u16(value & 0xFFFFU); }
     // An ASCII value of `count` bytes: the text, then NULs.
     Writer& text(std::string_view text, std::size_t count)
     {
@@ -102,17 +99,17 @@ void write_header(Writer& out)
 void write_ifd0(Writer& out)
 {
     out.at(20).u16(ifd0_entries);
-    out.entry(0x010E, Type::ascii, 20, 146)     // ImageDescription: the keyword
-        .entry(0x010F, Type::ascii, 6, 166)     // Make
-        .entry(0x0110, Type::ascii, 10, 172)    // Model
-        .short_entry(0x0112, 1)                 // Orientation: upright
-        .entry(0x011A, Type::rational, 1, 182)  // XResolution
-        .entry(0x011B, Type::rational, 1, 190)  // YResolution
-        .short_entry(0x0128, 2)                 // ResolutionUnit: inches
-        .entry(0x0132, Type::ascii, 20, 198)    // DateTime: Date1
-        .short_entry(0x0213, 1)                 // YCbCrPositioning: centred
-        .long_entry(0x8769, tiff(218));         // the Exif IFD
-    out.at(142).u32(0);                         // no IFD1
+    out.entry(0x010E, Type::ascii, 20, 146)    // ImageDescription: the keyword
+        .entry(0x010F, Type::ascii, 6, 166)    // Make
+        .entry(0x0110, Type::ascii, 10, 172)   // Model
+        .short_entry(0x0112, 1)                // Orientation: upright
+        .entry(0x011A, Type::rational, 1, 182) // XResolution
+        .entry(0x011B, Type::rational, 1, 190) // YResolution
+        .short_entry(0x0128, 2)                // ResolutionUnit: inches
+        .entry(0x0132, Type::ascii, 20, 198)   // DateTime: Date1
+        .short_entry(0x0213, 1)                // YCbCrPositioning: centred
+        .long_entry(0x8769, tiff(218));        // the Exif IFD
+    out.at(142).u32(0);                        // no IFD1
     out.at(146).text("", 20);
     out.at(166).text("SONY", 6);
     out.at(172).text("DSC-D700", 10);
@@ -123,22 +120,22 @@ void write_ifd0(Writer& out)
 void write_exif_ifd(Writer& out)
 {
     out.at(218).u16(exif_entries);
-    out.short_entry(0x8822, 3)                        // ExposureProgram: aperture priority
-        .short_entry(0x8827, camera_default::iso)     // ISOSpeedRatings, its value at 240
-        .undefined_entry(0x9000, "0200")              // ExifVersion
-        .entry(0x9003, Type::ascii, 20, 416)          // DateTimeOriginal: Date2
-        .entry(0x9004, Type::ascii, 20, 436)          // DateTimeDigitized: Date3
-        .undefined_entry(0x9101, {"\1\2\3\0", 4})     // ComponentsConfiguration: YCbCr
-        .entry(0x9102, Type::rational, 1, 456)        // CompressedBitsPerPixel: the quality
-        .entry(0x9201, Type::srational, 1, 464)       // ShutterSpeedValue
-        .entry(0x9202, Type::rational, 1, 472)        // ApertureValue
-        .entry(0x9204, Type::srational, 1, 480)       // ExposureBiasValue
-        .short_entry(0x9207, 2)                       // MeteringMode: centre-weighted
-        .short_entry(0x9209, 0)           // Flash: did not fire
-        .undefined_entry(0xA000, "0100")              // FlashpixVersion
-        .short_entry(0xA001, 1)                       // ColorSpace: sRGB
-        .long_entry(0xA002, camera_default::width)    // PixelXDimension, its value at 396
-        .long_entry(0xA003, camera_default::height);  // PixelYDimension, its value at 408
+    out.short_entry(0x8822, 3)                       // ExposureProgram: aperture priority
+        .short_entry(0x8827, camera_default::iso)    // ISOSpeedRatings, its value at 240
+        .undefined_entry(0x9000, "0200")             // ExifVersion
+        .entry(0x9003, Type::ascii, 20, 416)         // DateTimeOriginal: Date2
+        .entry(0x9004, Type::ascii, 20, 436)         // DateTimeDigitized: Date3
+        .undefined_entry(0x9101, {"\1\2\3\0", 4})    // ComponentsConfiguration: YCbCr
+        .entry(0x9102, Type::rational, 1, 456)       // CompressedBitsPerPixel: the quality
+        .entry(0x9201, Type::srational, 1, 464)      // ShutterSpeedValue
+        .entry(0x9202, Type::rational, 1, 472)       // ApertureValue
+        .entry(0x9204, Type::srational, 1, 480)      // ExposureBiasValue
+        .short_entry(0x9207, 2)                      // MeteringMode: centre-weighted
+        .short_entry(0x9209, 0)                      // Flash: did not fire
+        .undefined_entry(0xA000, "0100")             // FlashpixVersion
+        .short_entry(0xA001, 1)                      // ColorSpace: sRGB
+        .long_entry(0xA002, camera_default::width)   // PixelXDimension, its value at 396
+        .long_entry(0xA003, camera_default::height); // PixelYDimension, its value at 408
     out.at(412).u32(0);
     out.at(416).text(camera_default::date, 20).text(camera_default::date, 20);
     // The codes that picprobe reads are the numerators' low bytes: quality at 459, the
