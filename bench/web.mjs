@@ -8,7 +8,7 @@ import { closeSync, copyFileSync, ftruncateSync, mkdirSync, mkdtempSync, openSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { dropFolder, launchChromium } from '../tests/web/browser.mjs';
+import { dropFolder, launchChromium } from '../tests/web/engines/chromium.mjs';
 
 const [page_file, picprobe, sample] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), 'picprobe-bench-'));

@@ -10,7 +10,6 @@ if(PICPROBE_WASI STREQUAL "OFF")
 endif()
 
 find_program(PICPROBE_NODE node)
-find_program(PICPROBE_CHROMIUM chromium)
 set(wasi_runner ${PROJECT_SOURCE_DIR}/tests/wasi/run_wasi.mjs)
 set(wasi_packages "clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 \
 libclang-rt-14-dev-wasm32 binaryen")
@@ -54,7 +53,9 @@ set(wasi_runs FALSE)
 wasi_probe()
 if(NOT wasi_runs)
   skipped_test(wasi.node "WebAssembly leg not run: ${wasi_reason}" NO_CASE)
-  skipped_test(web.chromium "The browser page is not tested: ${wasi_reason}" NO_CASE)
+  foreach(engine chromium firefox webkit)
+    skipped_test(web.${engine} "The browser page is not tested: ${wasi_reason}" NO_CASE)
+  endforeach()
   return()
 endif()
 
@@ -88,17 +89,39 @@ add_test(NAME wasi.stack_below_data
                         echo \"the data starts at \${lowest:-no address}\"; [ \"\${lowest:-0}\" -ge 65536 ]"
                  sh ${PICPROBE_WASM_DIS} ${wasi_dir}/picprobe.wasm)
 
-# The page in Chromium, against the Linux program's reports.
+# The page in each browser engine, against the Linux program's reports: the same cases,
+# each engine through its own driver (tests/web/engines/). An engine whose browser or
+# driver is missing shows as skipped with its reason; under CI that is a failure.
 set(web_tests ${PROJECT_SOURCE_DIR}/tests/web)
-if(NOT PICPROBE_CHROMIUM)
-  skipped_test(web.chromium "The browser page is not tested: Chromium is not installed: \
-sudo apt-get install chromium" NO_CASE)
-elseif(NOT EXISTS ${web_tests}/node_modules/playwright-core)
-  skipped_test(web.chromium "The browser page is not tested: its npm packages are not \
+find_program(PICPROBE_CHROMIUM chromium)
+find_program(PICPROBE_FIREFOX NAMES firefox-esr firefox)
+find_program(PICPROBE_WEBKIT_DRIVER WebKitWebDriver)
+find_program(PICPROBE_XVFB_RUN xvfb-run)
+execute_process(COMMAND sh -c "dpkg -L libwebkit2gtk-4.1-0 2>/dev/null | grep -q /MiniBrowser$"
+                RESULT_VARIABLE no_minibrowser)
+
+# web_leg(ENGINE BROWSER NPM_PACKAGE REASON_IF_MISSING [LAUNCHER...])
+function(web_leg engine browser package missing)
+  if(NOT browser)
+    skipped_test(web.${engine} "The page is not tested in ${engine}: ${missing}" NO_CASE)
+  elseif(NOT EXISTS ${web_tests}/node_modules/${package})
+    skipped_test(web.${engine} "The page is not tested in ${engine}: its npm packages are not \
 installed: (cd tests/web && npm ci)" NO_CASE)
-else()
-  add_test(NAME web.page
-           COMMAND ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/page.test.mjs)
-  set_tests_properties(web.page PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;CHROMIUM=${PICPROBE_CHROMIUM};PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+  else()
+    add_test(NAME web.${engine}
+             COMMAND ${ARGN} ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/page.test.mjs)
+    set_tests_properties(web.${engine} PROPERTIES TIMEOUT 900 ENVIRONMENT
+      "PICPROBE_ENGINE=${engine};BROWSER=${browser};PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+  endif()
+endfunction()
+
+web_leg(chromium "${PICPROBE_CHROMIUM}" playwright-core
+        "Chromium is not installed: sudo apt-get install chromium")
+web_leg(firefox "${PICPROBE_FIREFOX}" puppeteer-core
+        "Firefox is not installed: sudo apt-get install firefox-esr")
+if(no_minibrowser OR NOT PICPROBE_XVFB_RUN)
+  set(PICPROBE_WEBKIT_DRIVER "")
 endif()
+web_leg(webkit "${PICPROBE_WEBKIT_DRIVER}" selenium-webdriver
+        "WebKitWebDriver, its MiniBrowser or xvfb-run is missing: sudo apt-get install \
+webkit2gtk-driver xvfb" ${PICPROBE_XVFB_RUN} -a)

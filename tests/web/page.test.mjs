@@ -1,8 +1,11 @@
-// The browser page in Debian's Chromium, opened from disk: pictures chosen through the
-// real file input and a folder dropped, each report compared with the Linux program's on
-// a terminal, the table and its CSV, hostile names and keywords, no request, axe.
-//   PICPROBE_PAGE=picprobe.html PICPROBE=build/picprobe CHROMIUM=/usr/bin/chromium \
-//   PICPROBE_SOURCE=. node --test page.test.mjs       (PICPROBE_SCREENSHOT=PNG saves one)
+// The browser page, opened from disk in one browser engine: pictures chosen through the
+// real file input and folders chosen and dropped, each report compared with the Linux
+// program's on a terminal, the table and its CSV, hostile names and keywords, no request,
+// the policy, memory, axe. The same cases run in every engine; engines/ holds one small
+// driver each, and a case that an engine's driver cannot run is skipped with its reason.
+//   PICPROBE_ENGINE=chromium|firefox|webkit BROWSER=/usr/bin/chromium (the browser, or
+//   WebKitWebDriver) PICPROBE_PAGE=picprobe.html PICPROBE=build/picprobe \
+//   PICPROBE_SOURCE=. node --test page.test.mjs     (webkit under xvfb-run -a)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -12,9 +15,8 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { AxeBuilder } from '@axe-core/playwright';
-import { dropFolder, launchChromium } from './browser.mjs';
 
+const engine = await import(`./engines/${process.env.PICPROBE_ENGINE}.mjs`);
 const pageUrl = pathToFileURL(process.env.PICPROBE_PAGE).href;
 const examples = join(process.env.PICPROBE_SOURCE, 'examples');
 
@@ -82,7 +84,7 @@ before(async () => {
     for (const [name, bytes] of Object.entries(tableFixtures)) {
         writeFileSync(join(folder, 'table', name), bytes);
     }
-    browser = await launchChromium(process.env.CHROMIUM);
+    browser = await engine.launch(process.env.BROWSER);
 });
 
 after(async () => {
@@ -90,26 +92,19 @@ after(async () => {
     rmSync(folder, { recursive: true, force: true });
 });
 
-// A fresh page with the program loaded; every request it makes and every dialog it
-// opens is kept.
-async function openPage(options = {}) {
-    const context = await browser.newContext({ acceptDownloads: true, ...options });
-    const page = await context.newPage();
-    page.requests = [];
-    page.dialogs = [];
-    page.on('request', (request) => page.requests.push(request.url()));
-    page.on('dialog', (dialog) => {
-        page.dialogs.push(dialog.message());
-        dialog.dismiss();
-    });
-    await page.goto(pageUrl);
-    await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
+// A case that this engine's driver cannot run is skipped, and says why.
+const unless = (what) => (engine.cannot[what] ? { skip: `${engine.name}: ${engine.cannot[what]}` } : {});
+
+// A fresh page with the program loaded.
+async function openPage(options = {}, url = pageUrl) {
+    const page = await browser.open(url, options);
+    await page.waitForStatus(/^No pictures read yet\.$/);
     return page;
 }
 
 async function choose(page, names, from = 'pictures') {
-    await page.getByLabel('Choose pictures').setInputFiles(names.map((name) => join(folder, from, name)));
-    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    await page.chooseFiles(names.map((name) => join(folder, from, name)));
+    await page.waitForStatus(/ read;/);
 }
 
 // The Linux program on a terminal of its own: both streams in the order written, with
@@ -121,135 +116,119 @@ function onTerminal(file) {
     return { text: run.stdout.toString('utf8').replaceAll('\r\n', '\n'), status: run.status };
 }
 
-// A file's report, opened as a user opens it.
-async function report(page, name) {
-    const escaped = name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    const group = page.getByRole('group', { name: new RegExp(`^${escaped}: `) });
-    await group.getByText(new RegExp(`^${escaped}: `)).click();
-    return group;
-}
+// The outcome, the table's last column.
+const outcomeOf = async (page, file) => (await page.cells(file)).at(-1);
 
 test('each report reads as the Linux program shows it on a terminal', async () => {
     const page = await openPage();
     const names = Object.keys(fixtures);
     await choose(page, names);
-    assert.equal(await page.getByRole('status').textContent(),
+    assert.equal(await page.status(),
         "11 pictures read; 2 with dates that disagree; 2 not the camera's; 2 could not be read");
     for (const name of names) {
         const linux = onTerminal(join(folder, 'pictures', name));
-        const shown = await report(page, name);
-        assert.equal(await shown.locator('pre').textContent(), linux.text, name);
-        const exit = await shown.getByText(/^Exit status /).textContent();
-        assert.match(exit, new RegExp(`^Exit status ${linux.status}: `), name);
-        assert.equal(linux.status === 0, exit.endsWith(': the whole report'), name);
+        const shown = await page.report(name);
+        assert.equal(shown.text, linux.text, name);
+        assert.match(shown.end, new RegExp(`^Exit status ${linux.status}: `), name);
+        assert.equal(linux.status === 0, shown.end.endsWith(': the whole report'), name);
     }
     // Standard error is told apart from standard output.
-    const otherMaker = page.getByRole('group', { name: /^other_maker\.jpg: / });
-    assert.equal((await otherMaker.locator('pre .stderr').allTextContents()).join(''),
-        'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
-    assert.equal(await page.getByRole('group', { name: /^cut_short\.jpg: / }).getByText(/^Exit status/).textContent(),
-        'Exit status 1: could not be read');
-    assert.equal(await page.getByRole('group', { name: /^empty\.jpg: / }).getByText(/^Exit status/).textContent(),
-        "Exit status 1: not the camera's");
-    await page.context().close();
+    assert.equal((await page.report('other_maker.jpg')).stderr, 'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
+    assert.equal((await page.report('cut_short.jpg')).end, 'Exit status 1: could not be read');
+    assert.equal((await page.report('empty.jpg')).end, "Exit status 1: not the camera's");
+    await page.close();
 });
 
 // What a folder holds, as the table lists it.
 const inFolder = [...Object.keys(fixtures), 'deeper/deepest/nested.jpg'].map((name) => `pictures/${name}`).sort();
 
-test('a dropped folder is read to its last file', async () => {
+test('a dropped folder is read to its last file', unless('drop'), async () => {
     const page = await openPage();
-    await dropFolder(page, join(folder, 'pictures'));
-    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    await page.dropFolder(join(folder, 'pictures'));
+    await page.waitForStatus(/ read;/);
     // Chromium hands a page no file of a dropped folder whose name it deems unsafe.
-    assert.deepEqual(await shownFiles(page), inFolder.filter((path) => !path.includes('<')));
-    const nested = page.getByRole('row', { name: /^pictures\/deeper\/deepest\/nested\.jpg / });
-    assert.equal(await nested.getByRole('cell').nth(0).textContent(), 'GARDEN');
-    assert.equal(await (await report(page, 'pictures/sample.jpg')).locator('pre').textContent(),
-        onTerminal(join(examples, 'sample.jpg')).text);
-    await page.context().close();
+    assert.deepEqual(await page.shownFiles(), inFolder.filter((path) => !path.includes('<')));
+    assert.equal((await page.cells('pictures/deeper/deepest/nested.jpg'))[0], 'GARDEN');
+    assert.equal((await page.report('pictures/sample.jpg')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    await page.close();
 });
 
-test('a chosen folder is read to its last file, whatever the names', async () => {
+test('a chosen folder is read to its last file, whatever the names', unless('chooseFolder'), async () => {
     const page = await openPage();
-    await page.getByLabel('Choose a folder').setInputFiles(join(folder, 'pictures'));
-    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
-    assert.equal(await page.getByRole('status').textContent(),
+    await page.chooseFolder(join(folder, 'pictures'));
+    await page.waitForStatus(/ read;/);
+    assert.equal(await page.status(),
         "12 pictures read; 3 with dates that disagree; 2 not the camera's; 2 could not be read");
-    assert.deepEqual(await shownFiles(page), inFolder);
-    await page.context().close();
+    assert.deepEqual(await page.shownFiles(), inFolder);
+    await page.close();
 });
 
-test('a file changed after it was chosen is named unread, and the others are read', async () => {
-    // Chromium reads a chosen file only as it was when chosen. The page reads the files
-    // in batches, so the last of many is read a second or more after the choice: by
-    // then it has changed.
-    const many = join(folder, 'many');
-    mkdirSync(many);
-    const names = Array.from({ length: 1500 }, (_, i) => join(many, `DSC${String(i).padStart(4, '0')}.JPG`));
-    for (const name of names) {
-        copyFileSync(join(examples, 'sample.jpg'), name);
-    }
-    const page = await openPage();
-    await page.getByLabel('Choose pictures').setInputFiles(names);
-    appendFileSync(names.at(-1), 'changed');
-    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
-    assert.equal(await page.getByRole('status').textContent(),
-        "1500 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
-    const last = page.getByRole('row', { name: /^DSC1499\.JPG / });
-    assert.equal(await last.getByRole('cell').last().textContent(), 'could not be read');
-    assert.equal(await (await report(page, 'DSC1499.JPG')).getByText(/^Not run/).textContent(),
-        'Not run: The browser could not read this file.');
-    assert.equal(await page.getByRole('row', { name: /^DSC1498\.JPG / }).getByRole('cell').last().textContent(),
-        'the whole report');
-    // The program never saw it, and it has no exit status: it is unreadable all the same.
-    await page.getByLabel('Show').selectOption({ label: "Not the camera's or unreadable" });
-    assert.deepEqual(await shownFiles(page), ['DSC1499.JPG']);
-    await page.context().close();
-});
+test('a file changed after it was chosen is named unread, and the others are read', unless('changedFile'),
+    async () => {
+        // Chromium reads a chosen file only as it was when chosen. The page reads the files
+        // in batches, so the last of many is read a second or more after the choice: by
+        // then it has changed.
+        const many = join(folder, 'many');
+        mkdirSync(many);
+        const names = Array.from({ length: 1500 }, (_, i) => join(many, `DSC${String(i).padStart(4, '0')}.JPG`));
+        for (const name of names) {
+            copyFileSync(join(examples, 'sample.jpg'), name);
+        }
+        const page = await openPage();
+        await page.chooseFiles(names);
+        appendFileSync(names.at(-1), 'changed');
+        await page.waitForStatus(/ read;/);
+        assert.equal(await page.status(),
+            "1500 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
+        assert.equal(await outcomeOf(page, 'DSC1499.JPG'), 'could not be read');
+        assert.equal((await page.report('DSC1499.JPG')).end, 'Not run: The browser could not read this file.');
+        assert.equal(await outcomeOf(page, 'DSC1498.JPG'), 'the whole report');
+        // The program never saw it, and it has no exit status: it is unreadable all the same.
+        await page.show("Not the camera's or unreadable");
+        assert.deepEqual(await page.shownFiles(), ['DSC1499.JPG']);
+        await page.close();
+    });
 
-// The table's first column, top to bottom, of the rows shown.
-async function shownFiles(page) {
-    return page.getByRole('row').filter({ has: page.getByRole('rowheader') }).filter({ visible: true })
-        .getByRole('rowheader').allTextContents();
-}
+const csvHeader = 'file,keyword,iso,width,height,quality,shutter_speed,aperture,date1,date2,date3,dates_agree,'
+    + 'exit_status,messages';
 
-test('the table sorts and filters, and the CSV holds what it shows', async () => {
+const tableFiles = ['sample.jpg', 'dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'other_maker.jpg',
+    'cut_in_size.jpg', 'bad_codes.jpg'];
+
+test('the table sorts and filters from the keyboard', async () => {
     const page = await openPage();
-    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'other_maker.jpg',
-        'cut_in_size.jpg', 'bad_codes.jpg']);
-    // Sorted by ISO from the keyboard, up and then down; a file with no ISO comes last.
-    const iso = page.getByRole('button', { name: 'ISO' });
-    await iso.focus();
-    await page.keyboard.press('Enter');
-    assert.deepEqual(await shownFiles(page), ['bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', 'quoted.jpg',
+    await choose(page, tableFiles);
+    // Sorted by ISO, up and then down; a file with no ISO comes last.
+    await page.press('ISO');
+    assert.deepEqual(await page.shownFiles(), ['bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', 'quoted.jpg',
         'dates_disagree.jpg', 'formula.jpg', 'other_maker.jpg']);
-    assert.equal(await page.getByRole('columnheader', { name: 'ISO' }).getAttribute('aria-sort'), 'ascending');
-    await page.keyboard.press('Enter');
-    assert.deepEqual(await shownFiles(page), ['dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'bad_codes.jpg',
+    assert.equal(await page.sortOf('ISO'), 'ascending');
+    await page.press('ISO');
+    assert.deepEqual(await page.shownFiles(), ['dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'bad_codes.jpg',
         'cut_in_size.jpg', 'sample.jpg', 'other_maker.jpg']);
-    assert.equal(await page.getByRole('columnheader', { name: 'ISO' }).getAttribute('aria-sort'), 'descending');
-
+    assert.equal(await page.sortOf('ISO'), 'descending');
     // Another column starts ascending, whatever the last one's direction.
-    await page.getByRole('button', { name: 'File' }).click();
-    assert.equal(await page.getByRole('columnheader', { name: 'File' }).getAttribute('aria-sort'), 'ascending');
-    assert.deepEqual(await shownFiles(page), ['bad_codes.jpg', 'cut_in_size.jpg', 'dates_disagree.jpg', 'formula.jpg',
+    await page.press('File');
+    assert.equal(await page.sortOf('File'), 'ascending');
+    assert.deepEqual(await page.shownFiles(), ['bad_codes.jpg', 'cut_in_size.jpg', 'dates_disagree.jpg', 'formula.jpg',
         'other_maker.jpg', 'quoted.jpg', 'sample.jpg']);
     // Shutter speeds sort as numbers: 60 before 250.
-    await page.getByRole('button', { name: 'Shutter speed' }).click();
-    assert.deepEqual((await shownFiles(page)).slice(0, 2), ['dates_disagree.jpg', 'formula.jpg']);
-    await page.getByRole('button', { name: 'File' }).click();
-    await page.getByLabel('Show').selectOption({ label: 'Dates disagree' });
-    assert.deepEqual(await shownFiles(page), ['dates_disagree.jpg']);
-    await page.getByLabel('Show').selectOption({ label: "Not the camera's or unreadable" });
-    assert.deepEqual(await shownFiles(page), ['cut_in_size.jpg', 'other_maker.jpg']);
+    await page.press('Shutter speed');
+    assert.deepEqual((await page.shownFiles()).slice(0, 2), ['dates_disagree.jpg', 'formula.jpg']);
+    await page.press('File');
+    await page.show('Dates disagree');
+    assert.deepEqual(await page.shownFiles(), ['dates_disagree.jpg']);
+    await page.show("Not the camera's or unreadable");
+    assert.deepEqual(await page.shownFiles(), ['cut_in_size.jpg', 'other_maker.jpg']);
+    await page.close();
+});
 
-    await page.getByLabel('Show').selectOption({ label: 'All files' });
-    const [download] = await Promise.all([page.waitForEvent('download'),
-        page.getByRole('button', { name: 'Download the table as CSV' }).click()]);
-    const csv = readFileSync(await download.path(), 'utf8');
-    assert.equal(csv, [
-        'file,keyword,iso,width,height,quality,shutter_speed,aperture,date1,date2,date3,dates_agree,exit_status,messages',
+test('the CSV holds the table, each value as the report prints it', unless('download'), async () => {
+    const page = await openPage();
+    await choose(page, tableFiles);
+    await page.press('File');
+    assert.equal(await page.csv(), [
+        csvHeader,
         'bad_codes.jpg,BEACH,100,1344,1024,,,,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,'
             + 'ERROR: unknown Quality ERROR: bad shutter speed value ERROR: bad aperature value',
         'cut_in_size.jpg,BEACH,100,1344,,,,,,,,,1,ERROR: couldn\'t read file',
@@ -261,69 +240,62 @@ test('the table sorts and filters, and the CSV holds what it shows', async () =>
         'sample.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,',
         '',
     ].join('\r\n'));
-    await page.context().close();
+    await page.close();
 });
 
-async function downloadCsv(page) {
-    const [download] = await Promise.all([page.waitForEvent('download'),
-        page.getByRole('button', { name: 'Download the table as CSV' }).click()]);
-    return readFileSync(await download.path(), 'utf8');
-}
-
-test('the CSV keeps formulas as text and holds only the rows the filter shows', async () => {
+test('the CSV keeps formulas as text and holds only the rows the filter shows', unless('download'), async () => {
     const page = await openPage();
     await choose(page, Object.keys(tableFixtures), 'table');
     await choose(page, ['sample.jpg', 'dates_disagree.jpg']);
-    await page.getByRole('button', { name: 'File' }).click();
-    const header = 'file,keyword,iso,width,height,quality,shutter_speed,aperture,date1,date2,date3,dates_agree,'
-        + 'exit_status,messages';
+    await page.press('File');
     const beach = 'BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,';
-    assert.equal(await downloadCsv(page), [header, `'\t=1+2.jpg,${beach}`, `"'\r=3+4.jpg",${beach}`,
-        'controls_differ.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:3?,1999:08:14 16:05:3?,'
-            + '1999:08:14 16:05:3?,no,0,',
-        'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
-            + '2000:01:01 00:00:00,no,0,',
+    const controls = 'controls_differ.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:3?,1999:08:14 16:05:3?,'
+        + '1999:08:14 16:05:3?,no,0,';
+    const garden = 'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
+        + '2000:01:01 00:00:00,no,0,';
+    assert.equal(await page.csv(), [csvHeader, `'\t=1+2.jpg,${beach}`, `"'\r=3+4.jpg",${beach}`, controls, garden,
         `sample.jpg,${beach}`, ''].join('\r\n'));
     // Dates that differ only in control bytes look alike, yet the program says they differ.
-    await page.getByLabel('Show').selectOption({ label: 'Dates disagree' });
-    assert.deepEqual(await shownFiles(page), ['controls_differ.jpg', 'dates_disagree.jpg']);
-    assert.equal(await downloadCsv(page), [header,
-        'controls_differ.jpg,BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:3?,1999:08:14 16:05:3?,'
-            + '1999:08:14 16:05:3?,no,0,',
-        'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
-            + '2000:01:01 00:00:00,no,0,', ''].join('\r\n'));
-    await page.context().close();
+    await page.show('Dates disagree');
+    assert.deepEqual(await page.shownFiles(), ['controls_differ.jpg', 'dates_disagree.jpg']);
+    assert.equal(await page.csv(), [csvHeader, controls, garden, ''].join('\r\n'));
+    await page.close();
 });
 
 test('names and keywords from files stay text, and nothing leaves the page', async () => {
     const page = await openPage();
     await choose(page, [hostileName, 'sample.jpg']);
-    const row = page.getByRole('row', { name: new RegExp(`^${hostileName.replace(/[()]/g, '\\$&')} `) });
-    assert.equal(await row.getByRole('rowheader').textContent(), hostileName);
-    assert.equal(await row.getByRole('cell').nth(0).textContent(), '<svg onload=alert()>');
-    assert.equal(await page.getByRole('img').count(), 0);
-    assert.deepEqual(page.dialogs, []);
+    assert.equal((await page.cells(hostileName))[0], '<svg onload=alert()>');
+    assert.ok((await page.shownFiles()).includes(hostileName));
+    assert.equal(await page.countOf('img'), 0);
     // The policy forbids every connection, also one that a script would try.
-    const fetched = await page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', () => 'blocked'));
-    assert.equal(fetched, 'blocked');
-    assert.deepEqual(page.requests, [pageUrl]);
-    const stored = await page.evaluate(() => [document.cookie, localStorage.length, sessionStorage.length]);
-    assert.deepEqual(stored, ['', 0, 0]);
-    await page.context().close();
+    assert.equal(await page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', () => 'blocked')),
+        'blocked');
+    // The page itself is all that was loaded, and nothing is stored.
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name)),
+        []);
+    assert.deepEqual(await page.evaluate(() => [document.cookie, localStorage.length, sessionStorage.length]),
+        ['', 0, 0]);
+    await page.close();
 });
 
-test('axe finds nothing, light and dark, and the page reads at 200% zoom', async () => {
-    for (const colorScheme of ['light', 'dark']) {
-        // 640 CSS pixels across: a 1280-pixel window at 200%.
-        const page = await openPage({ colorScheme, viewport: { width: 640, height: 800 } });
-        await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-        await report(page, 'other_maker.jpg'); // opened, so that axe reads it too
-        const results = await new AxeBuilder({ page }).analyze();
-        assert.deepEqual(results.violations.map((v) => `${v.id}: ${v.help}`), [], colorScheme);
-        const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-        assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the window (${colorScheme})`);
-        await page.context().close();
-    }
+test('axe finds nothing, and the page reads at 200% zoom', async () => {
+    // 640 CSS pixels across: a 1280-pixel window at 200%.
+    const page = await openPage({ width: 640, height: 800 });
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
+    await page.report('other_maker.jpg'); // opened, so that axe reads it too
+    assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the window`);
+    await page.close();
+});
+
+test('axe finds nothing in the dark colour scheme', unless('colorScheme'), async () => {
+    const page = await openPage({ colorScheme: 'dark' });
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
+    await page.report('other_maker.jpg');
+    assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    await page.close();
 });
 
 test('a file of 5 GiB is read only as far as the program looks', async () => {
@@ -333,17 +305,16 @@ test('a file of 5 GiB is read only as far as the program looks', async () => {
     truncateSync(huge, 5 * 2 ** 30);
     const page = await openPage();
     const started = Date.now();
-    await page.getByLabel('Choose pictures').setInputFiles(huge);
-    await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+    await page.chooseFiles([huge]);
+    await page.waitForStatus(/ read;/);
     assert.ok(Date.now() - started < 10000, `${Date.now() - started} ms`);
-    assert.equal(await page.getByRole('row', { name: /^huge\.jpg / }).getByRole('cell').last().textContent(),
-        'the whole report');
-    assert.equal(await (await report(page, 'huge.jpg')).locator('pre').textContent(), onTerminal(huge).text);
+    assert.equal(await outcomeOf(page, 'huge.jpg'), 'the whole report');
+    assert.equal((await page.report('huge.jpg')).text, onTerminal(huge).text);
     rmSync(huge);
-    await page.context().close();
+    await page.close();
 });
 
-test('a dropped folder listed in batches arrives whole', async () => {
+test('a dropped folder listed in batches arrives whole', unless('drop'), async () => {
     // Chromium lists a folder's entries 100 at a time, and lists them to a page served
     // over http, not to one opened from disk. Without getAsFileSystemHandle the page takes
     // the entries, as in Firefox and Safari.
@@ -357,15 +328,12 @@ test('a dropped folder listed in batches arrives whole', async () => {
     const server = createServer((request, response) => response.end(html));
     await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
     try {
-        const context = await browser.newContext();
-        await context.addInitScript(() => delete DataTransferItem.prototype.getAsFileSystemHandle);
-        const page = await context.newPage();
-        await page.goto(`http://127.0.0.1:${server.address().port}/picprobe.html`);
-        await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
-        await dropFolder(page, batches);
-        await page.getByRole('status').filter({ hasText: / read;/ }).waitFor();
-        assert.deepEqual(await shownFiles(page), names.map((name) => `batches/${name}`));
-        await context.close();
+        const page = await openPage({ beforePage: () => delete DataTransferItem.prototype.getAsFileSystemHandle },
+            `http://127.0.0.1:${server.address().port}/picprobe.html`);
+        await page.dropFolder(batches);
+        await page.waitForStatus(/ read;/);
+        assert.deepEqual(await page.shownFiles(), names.map((name) => `batches/${name}`));
+        await page.close();
     } finally {
         server.close();
     }
@@ -374,41 +342,30 @@ test('a dropped folder listed in batches arrives whole', async () => {
 test('the policy stops a script that finds its way into the page', async () => {
     const page = await openPage();
     const ran = await page.evaluate(() => new Promise((done) => {
-        document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.violatedDirective}`));
+        document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.effectiveDirective}`));
         window.injected = () => done('ran');
         const script = document.createElement('script');
         script.textContent = 'window.injected()';
         document.body.append(script);
     }));
     assert.equal(ran, 'refused: script-src-elem');
-    await page.context().close();
+    await page.close();
 });
 
-test('each run starts from zeroed memory, whatever the last run left', async () => {
+test('each run starts from zeroed memory, whatever the last run left', unless('beforePage'), async () => {
     // Every run is given the same memory: keep it, so that the test can spoil it between runs.
-    const context = await browser.newContext();
-    await context.addInitScript(() => {
-        const Memory = WebAssembly.Memory;
-        WebAssembly.Memory = function kept(...args) {
-            window.keptMemory = new Memory(...args);
-            return window.keptMemory;
-        };
+    const page = await openPage({
+        beforePage: () => {
+            const Memory = WebAssembly.Memory;
+            WebAssembly.Memory = function kept(...args) {
+                window.keptMemory = new Memory(...args);
+                return window.keptMemory;
+            };
+        },
     });
-    const page = await context.newPage();
-    await page.goto(pageUrl);
-    await page.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
     await choose(page, ['sample.jpg']);
     await page.evaluate(() => new Uint8Array(window.keptMemory.buffer).fill(0xa5));
     await choose(page, ['dates_disagree.jpg']);
-    assert.equal(await (await report(page, 'dates_disagree.jpg')).locator('pre').textContent(),
-        onTerminal(join(examples, 'dates_disagree.jpg')).text);
-    await context.close();
-});
-
-test('a screenshot for the README', { skip: !process.env.PICPROBE_SCREENSHOT }, async () => {
-    const page = await openPage({ viewport: { width: 1520, height: 900 } });
-    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-    await report(page, 'dates_disagree.jpg');
-    await page.screenshot({ path: process.env.PICPROBE_SCREENSHOT, fullPage: true });
-    await page.context().close();
+    assert.equal((await page.report('dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
+    await page.close();
 });

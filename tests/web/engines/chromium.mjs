@@ -1,0 +1,109 @@
+// Debian's Chromium, driven by Playwright over the DevTools protocol: headless, and
+// without the background connections that a closed network refuses.
+import { chromium } from 'playwright-core';
+import { AxeBuilder } from '@axe-core/playwright';
+
+export const name = 'Chromium';
+// What this engine's driver cannot do, by case: none.
+export const cannot = {};
+
+export function launchChromium(executablePath) {
+    return chromium.launch({
+        executablePath,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+}
+
+// Drops the folder on the page as the operating system drops it, through the browser's
+// own input handling.
+export async function dropFolder(page, folder) {
+    const cdp = await page.context().newCDPSession(page);
+    const data = { items: [], files: [folder], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await cdp.send('Input.dispatchDragEvent', { type, x: 50, y: 50, data });
+    }
+}
+
+export async function launch(executablePath) {
+    const browser = await launchChromium(executablePath);
+    return {
+        // A fresh page at `url`; `beforePage` runs in it before the page's own script.
+        async open(url, { beforePage, colorScheme, width = 1280, height = 800 } = {}) {
+            const context = await browser.newContext({ acceptDownloads: true, colorScheme,
+                viewport: { width, height } });
+            if (beforePage) {
+                await context.addInitScript(beforePage);
+            }
+            const page = await context.newPage();
+            await page.goto(url);
+            return pageOf(page);
+        },
+        close: () => browser.close(),
+    };
+}
+
+function pageOf(page) {
+    const status = page.getByRole('status');
+    const group = (file) => page.getByRole('group', { name: new RegExp(`^${escape(file)}: `) });
+    const row = (file) => page.getByRole('row', { name: new RegExp(`^${escape(file)} `) });
+    // A sorted column's heading ends in its arrow, which is part of its name.
+    const button = (name) => page.getByRole('button', { name: new RegExp(`^${escape(name)}( [▲▼])?$`) });
+    return {
+        waitForStatus: (pattern) => status.filter({ hasText: pattern }).waitFor({ timeout: 120000 }),
+        status: () => status.textContent(),
+        chooseFiles: (paths) => page.getByLabel('Choose pictures').setInputFiles(paths),
+        chooseFolder: (path) => page.getByLabel('Choose a folder').setInputFiles(path),
+        dropFolder: (folder) => dropFolder(page, folder),
+        shownFiles: () => page.getByRole('row').filter({ has: page.getByRole('rowheader') })
+            .filter({ visible: true }).getByRole('rowheader').allTextContents(),
+        cells: (file) => row(file).getByRole('cell').allTextContents(),
+        async press(name) {
+            await button(name).focus();
+            await page.keyboard.press('Enter');
+        },
+        // The column whose heading is the button.
+        sortOf: (column) => button(column)
+            .evaluate((button) => button.closest('th').getAttribute('aria-sort')),
+        // The filter, from the keyboard: to the first option, then down to the one wanted.
+        async show(option) {
+            const filter = page.getByRole('combobox', { name: 'Show' });
+            await filter.focus();
+            await page.keyboard.press('Home');
+            const index = await filter.evaluate((select, label) =>
+                [...select.options].findIndex((each) => each.textContent === label), option);
+            for (let step = 0; step < index; step++) {
+                await page.keyboard.press('ArrowDown');
+            }
+        },
+        async csv() {
+            const [download] = await Promise.all([page.waitForEvent('download'), this.press('Download the table as CSV')]);
+            const { readFileSync } = await import('node:fs');
+            return readFileSync(await download.path(), 'utf8');
+        },
+        // A file's report, opened as a user opens it: its text, standard error alone, and
+        // the line after it.
+        async report(file) {
+            const shown = group(file);
+            if (!(await shown.evaluate((details) => details.open))) {
+                await shown.getByText(new RegExp(`^${escape(file)}: `)).click();
+            }
+            return {
+                text: await shown.locator('pre').textContent(),
+                stderr: (await shown.locator('pre .stderr').allTextContents()).join(''),
+                end: await shown.getByRole('paragraph').textContent(),
+            };
+        },
+        countOf: (role) => page.getByRole(role).count(),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        async axe() {
+            const results = await new AxeBuilder({ page }).analyze();
+            return results.violations;
+        },
+        close: () => page.context().close(),
+    };
+}
+
+function escape(text) {
+    return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}

@@ -1,0 +1,153 @@
+// Debian's Firefox ESR, driven by Puppeteer over WebDriver BiDi (no geckodriver), headless.
+import { existsSync, mkdtempSync, readFileSync, rmSync, watch } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer, { Locator } from 'puppeteer-core';
+
+export const name = 'Firefox';
+export const cannot = {
+    drop: 'WebDriver BiDi has no way to drop files from the operating system on a page',
+    chooseFolder: 'WebDriver BiDi sets no folder on a folder input (Firefox: "File error: Is directory")',
+    changedFile: 'Firefox reads a chosen file as it is when read, changed or not, so none is unreadable',
+    colorScheme: 'Puppeteer emulates no colour scheme over WebDriver BiDi',
+};
+
+export async function launch(executablePath) {
+    const downloads = mkdtempSync(join(tmpdir(), 'picprobe-firefox-downloads-'));
+    const browser = await puppeteer.launch({
+        browser: 'firefox', executablePath, headless: true,
+        extraPrefsFirefox: {
+            'browser.download.folderList': 2,
+            'browser.download.dir': downloads,
+            'browser.download.useDownloadDir': true,
+            'browser.download.always_ask_before_handling_new_types': false,
+            // The downloads panel would take the keyboard from the page.
+            'browser.download.alwaysOpenPanel': false,
+        },
+    });
+    return {
+        async open(url, { beforePage, width = 1280, height = 800 } = {}) {
+            const context = await browser.createBrowserContext();
+            const page = await context.newPage();
+            await page.setViewport({ width, height });
+            if (beforePage) {
+                await page.evaluateOnNewDocument(beforePage);
+            }
+            await page.goto(url);
+            return pageOf(page, context, downloads);
+        },
+        async close() {
+            await browser.close();
+            rmSync(downloads, { recursive: true, force: true });
+        },
+    };
+}
+
+// An ARIA query: role and accessible name, as the browser's accessibility tree has them.
+const aria = (role, name) => `::-p-aria([role="${role}"]${name === undefined ? '' : `[name="${name}"]`})`;
+const textOf = (handle) => handle.evaluate((element) => element.textContent);
+
+function pageOf(page, context, downloads) {
+    const one = (role, name) => page.locator(aria(role, name)).setTimeout(120000).waitHandle();
+    // A sorted column's heading ends in its arrow, which is part of its name.
+    const button = (name) => Locator.race(['', ' ▲', ' ▼'].map((arrow) => page.locator(aria('button', name + arrow))))
+        .setTimeout(120000).waitHandle();
+    // Firefox names a file input after its own button too: the input its label names.
+    const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
+        .evaluateHandle((element) => element.control);
+    // The report group whose summary names the file.
+    async function group(file) {
+        for (const found of await page.$$(aria('group'))) {
+            if (await found.evaluate((details, start) => details.querySelector('summary').textContent.startsWith(start),
+                `${file}: `)) {
+                return found;
+            }
+        }
+        throw new Error(`no report for ${file}`);
+    }
+    async function row(file) {
+        for (const found of await page.$$(aria('row'))) {
+            const header = await found.$(aria('rowheader'));
+            if (header && await textOf(header) === file) {
+                return found;
+            }
+        }
+        throw new Error(`no row for ${file}`);
+    }
+    async function press(name) {
+        await (await button(name)).focus();
+        await page.keyboard.press('Enter');
+    }
+    return {
+        waitForStatus: (pattern) => page.waitForFunction((source) =>
+            new RegExp(source).test(document.querySelector('[role=status]').textContent), { timeout: 120000 },
+        pattern.source),
+        status: async () => textOf(await one('status')),
+        chooseFiles: async (paths) => (await fileInput('Choose pictures')).uploadFile(...paths),
+        chooseFolder: async (path) => (await fileInput('Choose a folder')).uploadFile(path),
+        shownFiles: async () => Promise.all((await page.$$(aria('rowheader'))).map(textOf)),
+        cells: async (file) => Promise.all((await (await row(file)).$$(aria('cell'))).map(textOf)),
+        press,
+        // The column whose heading is the button.
+        sortOf: async (column) => (await button(column))
+            .evaluate((button) => button.closest('th').getAttribute('aria-sort')),
+        // The filter, from the keyboard: to the first option, then down to the one wanted.
+        async show(option) {
+            const filter = await one('combobox', 'Show');
+            await filter.focus();
+            await page.keyboard.press('Home');
+            const index = await filter.evaluate((select, label) =>
+                [...select.options].findIndex((each) => each.textContent === label), option);
+            for (let step = 0; step < index; step++) {
+                await page.keyboard.press('ArrowDown');
+            }
+        },
+        async csv() {
+            const arrived = arrival(downloads, 'picprobe.csv');
+            await press('Download the table as CSV');
+            const file = await arrived;
+            const text = readFileSync(file, 'utf8');
+            rmSync(file);
+            return text;
+        },
+        async report(file) {
+            const shown = await group(file);
+            if (!(await shown.evaluate((details) => details.open))) {
+                await (await shown.$('summary')).click();
+            }
+            await shown.waitForSelector('pre');
+            return shown.evaluate((details) => ({
+                text: details.querySelector('pre').textContent,
+                stderr: [...details.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
+                end: details.querySelector('p').textContent,
+            }));
+        },
+        countOf: async (role) => (await page.$$(aria(role))).length,
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        async axe() {
+            await page.evaluate(axeSource());
+            return page.evaluate(() => window.axe.run(document).then((results) => results.violations));
+        },
+        close: () => context.close(),
+    };
+}
+
+// axe-core's own script, to run in the page through the driver, which the page's
+// policy does not govern; it defines window.axe.
+export function axeSource() {
+    return readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+}
+
+// The downloaded file, once the browser has moved it into place.
+export function arrival(folder, name) {
+    const file = join(folder, name);
+    return new Promise((done) => {
+        const watcher = watch(folder, () => {
+            if (existsSync(file)) {
+                watcher.close();
+                done(file);
+            }
+        });
+    });
+}

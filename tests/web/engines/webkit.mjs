@@ -1,0 +1,184 @@
+// Debian's WebKitGTK (Safari's engine) in its MiniBrowser, driven by Selenium over
+// WebDriver through WebKitWebDriver. It needs a display: run the tests under xvfb-run.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Builder, By, Key } from 'selenium-webdriver';
+import { arrival, axeSource } from './firefox.mjs';
+
+export const name = 'WebKit';
+export const cannot = {
+    drop: 'WebDriver has no way to drop files from the operating system on a page',
+    colorScheme: 'WebDriver sets no colour scheme',
+    beforePage: 'WebDriver runs no script of its own before the page\'s',
+    chooseFolder: 'WebKitWebDriver hands a folder input the folder itself as one file, not the files in it',
+    download: 'the MiniBrowser under WebKitWebDriver saves no download',
+};
+
+// The MiniBrowser that libwebkit2gtk-4.1-0 installs.
+export function miniBrowser() {
+    return execFileSync('dpkg', ['-L', 'libwebkit2gtk-4.1-0'], { encoding: 'utf8' })
+        .split('\n').find((path) => path.endsWith('/MiniBrowser'));
+}
+
+async function freePort() {
+    const server = createServer();
+    await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+    const { port } = server.address();
+    await new Promise((closed) => server.close(closed));
+    return port;
+}
+
+export async function launch(executablePath) {
+    const port = await freePort();
+    const driverProcess = spawn(executablePath, [`--port=${port}`], { stdio: 'ignore' });
+    const downloads = mkdtempSync(join(tmpdir(), 'picprobe-webkit-downloads-'));
+    const sessions = [];
+    return {
+        async open(url, { width = 1280, height = 800 } = {}) {
+            // The driver runs one browser at a time: the last page goes, whatever became of it.
+            await Promise.all(sessions.splice(0).map((driver) => driver.quit().catch(() => {})));
+            const driver = await session(port);
+            sessions.push(driver);
+            await driver.manage().window().setRect({ width, height });
+            await driver.get(url);
+            return pageOf(driver, downloads);
+        },
+        async close() {
+            await Promise.all(sessions.map((driver) => driver.quit().catch(() => {})));
+            driverProcess.kill();
+            rmSync(downloads, { recursive: true, force: true });
+        },
+    };
+}
+
+// A new browser for each page; the driver may take a moment to listen at first.
+async function session(port) {
+    const capabilities = {
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
+    };
+    for (let tries = 0; ; tries++) {
+        try {
+            return await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities)
+                .setChromeService(null).build();
+        } catch (error) {
+            if (tries === 20 || !/ECONNREFUSED/.test(String(error))) {
+                throw error;
+            }
+            await new Promise((retry) => { setTimeout(retry, 100); });
+        }
+    }
+}
+
+// A sorted column's heading ends in its arrow, which is part of its name.
+const named = (actual, name) => [name, `${name} ▲`, `${name} ▼`].includes(actual);
+
+function pageOf(driver, downloads) {
+    const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]',
+        columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
+    // Elements by their computed role and accessible name, as WebKit's accessibility has them.
+    async function all(role, name, within = driver) {
+        const found = [];
+        for (const element of await within.findElements(By.css(tags[role]))) {
+            if ((await element.getAriaRole() === role || (role === 'combobox' && await element.getTagName() === 'select'))
+                && (name === undefined || named(await element.getAccessibleName(), name))) {
+                found.push(element);
+            }
+        }
+        return found;
+    }
+    async function one(role, name) {
+        const [element] = await all(role, name);
+        if (!element) {
+            throw new Error(`no ${role} named ${name}`);
+        }
+        return element;
+    }
+    const textOf = (element) => element.getAttribute('textContent');
+    async function press(button) {
+        await driver.executeScript('arguments[0].focus()', await one('button', button));
+        await driver.actions().sendKeys(Key.ENTER).perform();
+    }
+    async function row(file) {
+        for (const found of await all('row')) {
+            const [header] = await all('rowheader', undefined, found);
+            if (header && await textOf(header) === file) {
+                return found;
+            }
+        }
+        throw new Error(`no row for ${file}`);
+    }
+    return {
+        driver,
+        async waitForStatus(pattern) {
+            const status = await one('status');
+            await driver.wait(async () => pattern.test(await textOf(status)), 120000);
+        },
+        status: async () => textOf(await one('status')),
+        chooseFiles: async (paths) => (await one('button', 'Choose pictures')).sendKeys(paths.join('\n')),
+        chooseFolder: async (path) => (await one('button', 'Choose a folder')).sendKeys(path),
+        async shownFiles() {
+            const shown = [];
+            for (const header of await all('rowheader')) {
+                if (await header.isDisplayed()) {
+                    shown.push(await textOf(header));
+                }
+            }
+            return shown;
+        },
+        cells: async (file) => Promise.all((await all('cell', undefined, await row(file))).map(textOf)),
+        press,
+        // The column whose heading is the button.
+        sortOf: async (column) => driver.executeScript((button) => button.closest('th').getAttribute('aria-sort'),
+            await one('button', column)),
+        // The filter, from the keyboard: to the first option, then down to the one wanted.
+        async show(option) {
+            const filter = await one('combobox', 'Show');
+            await driver.executeScript('arguments[0].focus()', filter);
+            const index = await driver.executeScript((select, label) =>
+                [...select.options].findIndex((each) => each.textContent === label), filter, option);
+            await driver.actions().sendKeys(Key.HOME, ...Array(index).fill(Key.ARROW_DOWN)).perform();
+        },
+        async csv() {
+            const arrived = arrival(downloads, 'picprobe.csv');
+            await press('Download the table as CSV');
+            const file = await arrived;
+            const text = readFileSync(file, 'utf8');
+            rmSync(file);
+            return text;
+        },
+        async report(file) {
+            for (const details of await all('group')) {
+                const summary = await details.findElement(By.css('summary'));
+                if ((await textOf(summary)).startsWith(`${file}: `)) {
+                    if (await details.getAttribute('open') === null) {
+                        // Reports far down are not laid out until scrolled to.
+                        await driver.executeScript('arguments[0].scrollIntoView()', summary);
+                        await summary.click();
+                    }
+                    // The report's lines are put in when the browser tells the page it opened.
+                    await driver.wait(async () => (await details.findElements(By.css('pre'))).length > 0, 10000);
+                    return driver.executeScript((shown) => ({
+                        text: shown.querySelector('pre').textContent,
+                        stderr: [...shown.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
+                        end: shown.querySelector('p').textContent,
+                    }), details);
+                }
+            }
+            throw new Error(`no report for ${file}`);
+        },
+        countOf: async (role) => (await all(role)).length,
+        evaluate: (fn, arg) => driver.executeAsyncScript(
+            `const done = arguments[arguments.length - 1];
+             Promise.resolve((${fn})(arguments[0])).then(done, (error) => done({ error: String(error) }));`, arg),
+        async axe() {
+            await driver.executeScript(axeSource());
+            return driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+                window.axe.run(document).then((results) => done(results.violations));`);
+        },
+        close: () => driver.quit(),
+    };
+}
