@@ -46,14 +46,17 @@ if command -v valgrind > /dev/null; then
         sed 's/.*Collected : */instructions: /' || echo "valgrind could not run here"
 fi
 
-# The browser page, where this machine builds for WASI and has Chromium and the browser
-# tests' npm packages.
-echo "== the browser page in headless Chromium, beside the Linux program in a shell loop"
-if [ -x /usr/bin/chromium ] && [ -d tests/web/node_modules/playwright-core ] &&
+# The browser page in each engine whose browser is here, where this machine builds for
+# WASI and has the browser tests' npm packages; WebKit needs a display, which xvfb-run gives.
+echo "== the browser page in Chromium, Firefox and WebKit, beside the Linux program in a shell loop"
+if [ -d tests/web/node_modules/playwright-core ] &&
     cmake --preset web > /dev/null 2>&1 && cmake --build --preset web > /dev/null 2>&1; then
     wc -c < build-web/picprobe.html | xargs printf 'page: %s bytes; '
     wc -c < build-web/picprobe.wasm | xargs printf 'module: %s bytes\n'
-    node bench/web.mjs build-web/picprobe.html build/picprobe "$sample" || echo "the page could not be measured"
+    display=
+    if command -v xvfb-run > /dev/null; then display="xvfb-run -a"; fi
+    $display node bench/web.mjs build-web/picprobe.html build/picprobe "$sample" ||
+        echo "the page could not be measured"
 else
-    echo "not measured: it needs clang's WASI libraries, Chromium and (cd tests/web && npm ci)"
+    echo "not measured: it needs clang's WASI libraries and (cd tests/web && npm ci)"
 fi

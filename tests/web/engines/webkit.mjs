@@ -6,6 +6,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Builder, By, Key } from 'selenium-webdriver';
+import { Command, Name } from 'selenium-webdriver/lib/command.js';
 import { arrival, axeSource } from './firefox.mjs';
 
 export const name = 'WebKit';
@@ -118,7 +119,14 @@ function pageOf(driver, downloads) {
             await driver.wait(async () => pattern.test(await textOf(status)), 120000);
         },
         status: async () => textOf(await one('status')),
-        chooseFiles: async (paths) => (await one('button', 'Choose pictures')).sendKeys(paths.join('\n')),
+        // The driver's own command: Selenium's sendKeys spreads the text as arguments, more
+        // than a call takes for thousands of paths.
+        async chooseFiles(paths) {
+            const text = paths.join('\n');
+            const input = await one('button', 'Choose pictures');
+            await input.execute_(new Command(Name.SEND_KEYS_TO_ELEMENT).setParameter('text', text)
+                .setParameter('value', [...text]));
+        },
         chooseFolder: async (path) => (await one('button', 'Choose a folder')).sendKeys(path),
         async shownFiles() {
             const shown = [];
