@@ -36,16 +36,6 @@ CameraFile clock_reset()
         .text(spot::date3, "2000:01:01 00:00:00");
 }
 
-bool write(const std::filesystem::path& path, const std::string& contents)
-{
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,8 +45,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const std::filesystem::path dir = argv[1];
-    if (!write(dir / "sample.jpg", holiday().bytes()) ||
-        !write(dir / "dates_disagree.jpg", clock_reset().bytes())) {
+    if (!write_file(dir / "sample.jpg", holiday().bytes()) ||
+        !write_file(dir / "dates_disagree.jpg", clock_reset().bytes())) {
         std::fprintf(stderr, "make_samples: cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -43,16 +43,6 @@ const std::array<Dates, 3> dates{{
     {"1999:08:14 16:05:31", "1999:08:14 16:05:31", "2000:01:01 00:00:00"},
 }};
 
-bool write(const std::string& path, const std::string& contents)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
-    return std::fclose(file) == 0 && written;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -79,7 +69,7 @@ int main(int argc, char* argv[])
                                       .text(spot::date2, stamps.date2)
                                       .text(spot::date3, stamps.date3);
         const std::string name = (i < 10 ? "/fixture_0" : "/fixture_") + std::to_string(i) + ".jpg";
-        if (!write(argv[1] + name, camera.bytes())) {
+        if (!write_file(argv[1] + name, camera.bytes())) {
             std::fprintf(stderr, "write_fixtures: cannot write into %s\n", argv[1]);
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include "camera_layout.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -47,6 +48,16 @@ CameraFile& CameraFile::resize(std::size_t size)
 {
     bytes_.resize(size, '\0');
     return *this;
+}
+
+bool write_file(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 std::string default_report()

@@ -46,6 +46,9 @@ class CameraFile {
     std::string bytes_;
 };
 
+// Writes the bytes as the whole file; false when that fails.
+bool write_file(const std::filesystem::path& path, const std::string& bytes);
+
 // The report of a default CameraFile, with "\n" line ends.
 std::string default_report();
 

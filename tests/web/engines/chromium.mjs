@@ -1,7 +1,9 @@
 // Debian's Chromium, driven by Playwright over the DevTools protocol: headless, and
 // without the background connections that a closed network refuses.
+import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { AxeBuilder } from '@axe-core/playwright';
+import { optionIndex } from './shared.mjs';
 
 export const name = 'Chromium';
 // What this engine's driver cannot do, by case: none.
@@ -70,15 +72,13 @@ function pageOf(page) {
             const filter = page.getByRole('combobox', { name: 'Show' });
             await filter.focus();
             await page.keyboard.press('Home');
-            const index = await filter.evaluate((select, label) =>
-                [...select.options].findIndex((each) => each.textContent === label), option);
+            const index = await filter.evaluate(optionIndex, option);
             for (let step = 0; step < index; step++) {
                 await page.keyboard.press('ArrowDown');
             }
         },
         async csv() {
             const [download] = await Promise.all([page.waitForEvent('download'), this.press('Download the table as CSV')]);
-            const { readFileSync } = await import('node:fs');
             return readFileSync(await download.path(), 'utf8');
         },
         // A file's report, opened as a user opens it: its text, standard error alone, and

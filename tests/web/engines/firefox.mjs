@@ -1,9 +1,9 @@
 // Debian's Firefox ESR, driven by Puppeteer over WebDriver BiDi (no geckodriver), headless.
-import { existsSync, mkdtempSync, readFileSync, rmSync, watch } from 'node:fs';
-import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer, { Locator } from 'puppeteer-core';
+import { axeSource, downloadedCsv, optionIndex } from './shared.mjs';
 
 export const name = 'Firefox';
 export const cannot = {
@@ -97,20 +97,12 @@ function pageOf(page, context, downloads) {
             const filter = await one('combobox', 'Show');
             await filter.focus();
             await page.keyboard.press('Home');
-            const index = await filter.evaluate((select, label) =>
-                [...select.options].findIndex((each) => each.textContent === label), option);
+            const index = await filter.evaluate(optionIndex, option);
             for (let step = 0; step < index; step++) {
                 await page.keyboard.press('ArrowDown');
             }
         },
-        async csv() {
-            const arrived = arrival(downloads, 'picprobe.csv');
-            await press('Download the table as CSV');
-            const file = await arrived;
-            const text = readFileSync(file, 'utf8');
-            rmSync(file);
-            return text;
-        },
+        csv: () => downloadedCsv(downloads, press),
         async report(file) {
             const shown = await group(file);
             if (!(await shown.evaluate((details) => details.open))) {
@@ -131,23 +123,4 @@ function pageOf(page, context, downloads) {
         },
         close: () => context.close(),
     };
-}
-
-// axe-core's own script, to run in the page through the driver, which the page's
-// policy does not govern; it defines window.axe.
-export function axeSource() {
-    return readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-}
-
-// The downloaded file, once the browser has moved it into place.
-export function arrival(folder, name) {
-    const file = join(folder, name);
-    return new Promise((done) => {
-        const watcher = watch(folder, () => {
-            if (existsSync(file)) {
-                watcher.close();
-                done(file);
-            }
-        });
-    });
 }

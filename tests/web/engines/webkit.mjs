@@ -1,13 +1,10 @@
 // Debian's WebKitGTK (Safari's engine) in its MiniBrowser, driven by Selenium over
 // WebDriver through WebKitWebDriver. It needs a display: run the tests under xvfb-run.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { Builder, By, Key } from 'selenium-webdriver';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
-import { arrival, axeSource } from './firefox.mjs';
+import { axeSource, optionIndex } from './shared.mjs';
 
 export const name = 'WebKit';
 export const cannot = {
@@ -35,7 +32,6 @@ async function freePort() {
 export async function launch(executablePath) {
     const port = await freePort();
     const driverProcess = spawn(executablePath, [`--port=${port}`], { stdio: 'ignore' });
-    const downloads = mkdtempSync(join(tmpdir(), 'picprobe-webkit-downloads-'));
     const sessions = [];
     return {
         async open(url, { width = 1280, height = 800 } = {}) {
@@ -45,12 +41,11 @@ export async function launch(executablePath) {
             sessions.push(driver);
             await driver.manage().window().setRect({ width, height });
             await driver.get(url);
-            return pageOf(driver, downloads);
+            return pageOf(driver);
         },
         async close() {
             await Promise.all(sessions.map((driver) => driver.quit().catch(() => {})));
             driverProcess.kill();
-            rmSync(downloads, { recursive: true, force: true });
         },
     };
 }
@@ -77,7 +72,7 @@ async function session(port) {
 // A sorted column's heading ends in its arrow, which is part of its name.
 const named = (actual, name) => [name, `${name} ▲`, `${name} ▼`].includes(actual);
 
-function pageOf(driver, downloads) {
+function pageOf(driver) {
     const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]',
         columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
     // Elements by their computed role and accessible name, as WebKit's accessibility has them.
@@ -146,18 +141,10 @@ function pageOf(driver, downloads) {
         async show(option) {
             const filter = await one('combobox', 'Show');
             await driver.executeScript('arguments[0].focus()', filter);
-            const index = await driver.executeScript((select, label) =>
-                [...select.options].findIndex((each) => each.textContent === label), filter, option);
+            const index = await driver.executeScript(optionIndex, filter, option);
             await driver.actions().sendKeys(Key.HOME, ...Array(index).fill(Key.ARROW_DOWN)).perform();
         },
-        async csv() {
-            const arrived = arrival(downloads, 'picprobe.csv');
-            await press('Download the table as CSV');
-            const file = await arrived;
-            const text = readFileSync(file, 'utf8');
-            rmSync(file);
-            return text;
-        },
+        csv: () => Promise.reject(new Error(cannot.download)),
         async report(file) {
             for (const details of await all('group')) {
                 const summary = await details.findElement(By.css('summary'));

@@ -1,0 +1,35 @@
+// What the engines' drivers share: the downloaded CSV, axe-core to inject, and where an
+// option stands in the filter.
+import { existsSync, readFileSync, rmSync, watch } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+
+// The CSV that a press of the download button saves into the folder, once the browser has
+// moved it into place.
+export async function downloadedCsv(folder, press) {
+    const file = join(folder, 'picprobe.csv');
+    const arrived = new Promise((done) => {
+        const watcher = watch(folder, () => {
+            if (existsSync(file)) {
+                watcher.close();
+                done();
+            }
+        });
+    });
+    await press('Download the table as CSV');
+    await arrived;
+    const text = readFileSync(file, 'utf8');
+    rmSync(file);
+    return text;
+}
+
+// axe-core's own script, to run in the page through the driver, which the page's
+// policy does not govern; it defines window.axe.
+export function axeSource() {
+    return readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+}
+
+// How many steps down from the first option the filter's option is: run in the page.
+export function optionIndex(select, label) {
+    return [...select.options].findIndex((option) => option.textContent === label);
+}
