@@ -15,7 +15,7 @@ fail() {
 # The recipe is the sh block of the README's section on photo libraries.
 recipe=$(awk '
     /^## / { in_section = ($0 == "## The camera'"'"'s dates in a photo library") }
-    in_section && /^```sh$/ { if (++seen == 1) { in_block = 1; next } }
+    in_section && /^```sh$/ { in_block = 1; next }
     in_block && /^```$/ { exit }
     in_block { print }' "$source_dir/README.md")
 [ -n "$recipe" ] || fail "the README has no file-time recipe"

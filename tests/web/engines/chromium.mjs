@@ -49,8 +49,7 @@ function pageOf(page) {
     const status = page.getByRole('status');
     const group = (file) => page.getByRole('group', { name: new RegExp(`^${escape(file)}: `) });
     const row = (file) => page.getByRole('row', { name: new RegExp(`^${escape(file)} `) });
-    // A sorted column's heading ends in its arrow, which is part of its name.
-    const button = (name) => page.getByRole('button', { name: new RegExp(`^${escape(name)}( [▲▼])?$`) });
+    const button = (name) => page.getByRole('button', { name, exact: true });
     return {
         waitForStatus: (pattern) => status.filter({ hasText: pattern }).waitFor({ timeout: 120000 }),
         status: () => status.textContent(),

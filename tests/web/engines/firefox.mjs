@@ -2,7 +2,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer, { Locator } from 'puppeteer-core';
+import puppeteer from 'puppeteer-core';
 import { axeSource, downloadedCsv, optionIndex } from './shared.mjs';
 
 export const name = 'Firefox';
@@ -50,9 +50,7 @@ const textOf = (handle) => handle.evaluate((element) => element.textContent);
 
 function pageOf(page, context, downloads) {
     const one = (role, name) => page.locator(aria(role, name)).setTimeout(120000).waitHandle();
-    // A sorted column's heading ends in its arrow, which is part of its name.
-    const button = (name) => Locator.race(['', ' ▲', ' ▼'].map((arrow) => page.locator(aria('button', name + arrow))))
-        .setTimeout(120000).waitHandle();
+    const button = (name) => one('button', name);
     // Firefox names a file input after its own button too: the input its label names.
     const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
         .evaluateHandle((element) => element.control);

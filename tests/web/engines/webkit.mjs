@@ -16,7 +16,7 @@ export const cannot = {
 };
 
 // The MiniBrowser that libwebkit2gtk-4.1-0 installs.
-export function miniBrowser() {
+function miniBrowser() {
     return execFileSync('dpkg', ['-L', 'libwebkit2gtk-4.1-0'], { encoding: 'utf8' })
         .split('\n').find((path) => path.endsWith('/MiniBrowser'));
 }
@@ -69,18 +69,16 @@ async function session(port) {
     }
 }
 
-// A sorted column's heading ends in its arrow, which is part of its name.
-const named = (actual, name) => [name, `${name} ▲`, `${name} ▼`].includes(actual);
-
 function pageOf(driver) {
     const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]',
         columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
-    // Elements by their computed role and accessible name, as WebKit's accessibility has them.
+    // Elements by their computed role and accessible name, as WebKit's accessibility has them;
+    // WebKitGTK gives a <select> the role of a button.
     async function all(role, name, within = driver) {
         const found = [];
         for (const element of await within.findElements(By.css(tags[role]))) {
             if ((await element.getAriaRole() === role || (role === 'combobox' && await element.getTagName() === 'select'))
-                && (name === undefined || named(await element.getAccessibleName(), name))) {
+                && (name === undefined || await element.getAccessibleName() === name)) {
                 found.push(element);
             }
         }
@@ -108,7 +106,6 @@ function pageOf(driver) {
         throw new Error(`no row for ${file}`);
     }
     return {
-        driver,
         async waitForStatus(pattern) {
             const status = await one('status');
             await driver.wait(async () => pattern.test(await textOf(status)), 120000);
@@ -122,7 +119,7 @@ function pageOf(driver) {
             await input.execute_(new Command(Name.SEND_KEYS_TO_ELEMENT).setParameter('text', text)
                 .setParameter('value', [...text]));
         },
-        chooseFolder: async (path) => (await one('button', 'Choose a folder')).sendKeys(path),
+        chooseFolder: () => Promise.reject(new Error(cannot.chooseFolder)),
         async shownFiles() {
             const shown = [];
             for (const header of await all('rowheader')) {
