@@ -1,16 +1,17 @@
 // What the engines' drivers share: the downloaded CSV, axe-core to inject, and where an
 // option stands in the filter.
-import { existsSync, readFileSync, rmSync, watch } from 'node:fs';
+import { existsSync, readFileSync, rmSync, statSync, watch } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
 // The CSV that a press of the download button saves into the folder, once the browser has
-// moved it into place.
+// moved it into place: Firefox first puts an empty file by that name, writes beside it into
+// NAME.part, then moves that over it.
 export async function downloadedCsv(folder, press) {
     const file = join(folder, 'picprobe.csv');
     const arrived = new Promise((done) => {
         const watcher = watch(folder, () => {
-            if (existsSync(file)) {
+            if (existsSync(file) && statSync(file).size > 0 && !existsSync(`${file}.part`)) {
                 watcher.close();
                 done();
             }

@@ -13,6 +13,7 @@ export const cannot = {
     beforePage: 'WebDriver runs no script of its own before the page\'s',
     chooseFolder: 'WebKitWebDriver hands a folder input the folder itself as one file, not the files in it',
     download: 'the MiniBrowser under WebKitWebDriver saves no download',
+    changedFile: 'the page can read every file before WebKitWebDriver returns from the choice, so the change comes too late',
 };
 
 // The MiniBrowser that libwebkit2gtk-4.1-0 installs.
@@ -96,15 +97,18 @@ function pageOf(driver) {
         await driver.executeScript('arguments[0].focus()', await one('button', button));
         await driver.actions().sendKeys(Key.ENTER).perform();
     }
-    async function row(file) {
-        for (const found of await all('row')) {
-            const [header] = await all('rowheader', undefined, found);
-            if (header && await textOf(header) === file) {
+    // The element that XPath finds by its text, if it has the role: asking every row of
+    // thousands for its role would take minutes.
+    async function byText(xpath, role, file) {
+        const literal = file.includes('"') ? `'${file}'` : `"${file}"`;
+        for (const found of await driver.findElements(By.xpath(xpath.replace('TEXT', literal)))) {
+            if (await found.getAriaRole() === role) {
                 return found;
             }
         }
-        throw new Error(`no row for ${file}`);
+        throw new Error(`no ${role} for ${file}`);
     }
+    const row = (file) => byText('//tbody/tr[th[. = TEXT]]', 'row', file);
     return {
         async waitForStatus(pattern) {
             const status = await one('status');
@@ -120,10 +124,12 @@ function pageOf(driver) {
                 .setParameter('value', [...text]));
         },
         chooseFolder: () => Promise.reject(new Error(cannot.chooseFolder)),
+        // A hidden row has no place in the accessibility tree: asked its role, the driver
+        // may fail. So only the rows shown are asked.
         async shownFiles() {
             const shown = [];
-            for (const header of await all('rowheader')) {
-                if (await header.isDisplayed()) {
+            for (const header of await driver.findElements(By.css(tags.rowheader))) {
+                if (await header.isDisplayed() && await header.getAriaRole() === 'rowheader') {
                     shown.push(await textOf(header));
                 }
             }
@@ -143,24 +149,20 @@ function pageOf(driver) {
         },
         csv: () => Promise.reject(new Error(cannot.download)),
         async report(file) {
-            for (const details of await all('group')) {
-                const summary = await details.findElement(By.css('summary'));
-                if ((await textOf(summary)).startsWith(`${file}: `)) {
-                    if (await details.getAttribute('open') === null) {
-                        // Reports far down are not laid out until scrolled to.
-                        await driver.executeScript('arguments[0].scrollIntoView()', summary);
-                        await summary.click();
-                    }
-                    // The report's lines are put in when the browser tells the page it opened.
-                    await driver.wait(async () => (await details.findElements(By.css('pre'))).length > 0, 10000);
-                    return driver.executeScript((shown) => ({
-                        text: shown.querySelector('pre').textContent,
-                        stderr: [...shown.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
-                        end: shown.querySelector('p').textContent,
-                    }), details);
-                }
+            const details = await byText('//details[summary[starts-with(., concat(TEXT, ": "))]]', 'group', file);
+            const summary = await details.findElement(By.css('summary'));
+            if (await details.getAttribute('open') === null) {
+                // Reports far down are not laid out until scrolled to.
+                await driver.executeScript('arguments[0].scrollIntoView()', summary);
+                await summary.click();
             }
-            throw new Error(`no report for ${file}`);
+            // The report's lines are put in when the browser tells the page it opened.
+            await driver.wait(async () => (await details.findElements(By.css('pre'))).length > 0, 10000);
+            return driver.executeScript((shown) => ({
+                text: shown.querySelector('pre').textContent,
+                stderr: [...shown.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
+                end: shown.querySelector('p').textContent,
+            }), details);
         },
         countOf: async (role) => (await all(role)).length,
         evaluate: (fn, arg) => driver.executeAsyncScript(
