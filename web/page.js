@@ -1,14 +1,17 @@
-// The page: picks pictures, runs the program on each, and shows the reports, the table
+// The page: picks pictures, has the program run on each, and shows the reports, the table
 // and its CSV. It reads no picture's bytes itself: it hands each run the first bytes of
 // the file, as many as the program can look at, and reads the program's report lines.
-// Every text from a file or a file name reaches the page through textContent only.
-import { endOfFields, loadProgram, runPicprobe } from './wasi_host.js';
-import { csvOf, rowOf, streamsInOrder } from './report.js';
+// The runs are in workers, one per core. Every text from a file or a file name reaches
+// the page through textContent only.
+import { compileProgram } from './wasi_host.js';
+import { csvOf } from './report.js';
+import { firstBytes } from './first_bytes.js';
+import { startWorkers } from './program_pool.js';
 
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
-const program = await loadProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
-const bytesToRead = endOfFields(program);
+const { bytesToRead, run } = await startWorkers(element('picprobe-worker').textContent,
+    await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0))));
 
 // The table's columns: heading, the row's field, and whether it sorts as a number. The
 // size shows as the report prints it and sorts by width, then height.
@@ -122,11 +125,12 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, in order. The files' first bytes are read a batch at a
-// time, as one blob of slices, and the next batch while this one runs: each read is a
-// round trip to the browser's own process. The table and the reports are made once every
-// file is read, in one layout. Meanwhile the progress bar moves.
-const readAhead = 256;
+// Runs the program on each file, a batch at a time in the workers, while the next
+// batches are read: each read is a round trip to the browser's own process. The table and
+// the reports are made once every file is read, in one layout. Meanwhile the progress bar
+// moves.
+const batchSize = 64;
+const batchesRead = 8; // read at once, at most
 
 // A file as the browser hands it over: chosen, or dropped as a handle or an entry.
 function fileOf({ file, handle, entry }) {
@@ -136,59 +140,34 @@ function fileOf({ file, handle, entry }) {
     return handle ? handle.getFile() : new Promise((done, failed) => entry.file(done, failed));
 }
 
-// The first bytes of each file, or null for a file the browser could not read.
-async function firstBytes(files) {
-    const slices = await Promise.all(files.map((found) =>
-        fileOf(found).then((whole) => whole.slice(0, bytesToRead), () => null)));
-    try {
-        const all = new Uint8Array(await new Blob(slices.filter(Boolean)).arrayBuffer());
-        let at = 0;
-        return slices.map((slice) => slice && all.subarray(at, (at += slice.size)));
-    } catch {
-        // One unreadable file (gone, or changed since it was chosen) fails the whole blob.
-        return Promise.all(slices.map((slice) => slice && slice.arrayBuffer()
-            .then((bytes) => new Uint8Array(bytes), () => null)));
-    }
+// Each file's first bytes, or null for a file the browser could not hand over or read.
+function readBatch(batch) {
+    return Promise.all(batch.map((found) => fileOf(found).then((file) => firstBytes(file, bytesToRead), () => null)));
 }
 
-async function readAll(files) {
-    if (files.length === 0) {
+async function readAll(found) {
+    if (found.length === 0) {
         return;
     }
     const progress = element('progress');
-    progress.max = files.length;
+    progress.max = found.length;
     progress.value = 0;
-    element('status').textContent = `Reading ${files.length} files…`;
+    element('status').textContent = `Reading ${found.length} files…`;
+    const reads = [];
     const runs = [];
-    let shownAt = performance.now();
-    const pending = [0, 1, 2].map((k) => firstBytes(files.slice(k * readAhead, (k + 1) * readAhead)));
-    for (let start = 0; start < files.length; start += readAhead) {
-        const batch = files.slice(start, start + readAhead);
-        const contents = await pending.shift();
-        pending.push(firstBytes(files.slice(start + 3 * readAhead, start + 4 * readAhead)));
-        for (const [i, { path }] of batch.entries()) {
-            if (contents[i] === null) {
-                runs.push(unread(path));
-                continue;
-            }
-            const { pieces, status } = runPicprobe(program, path, contents[i]);
-            runs.push({ row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status });
+    for (let start = 0; start < found.length; start += batchSize) {
+        const batch = found.slice(start, start + batchSize);
+        if (reads.length >= batchesRead) {
+            await reads[reads.length - batchesRead];
         }
-        progress.value = start + batch.length;
-        if (performance.now() - shownAt > 100) {
-            await new Promise((later) => setTimeout(later, 0)); // lets the page show the progress
-            shownAt = performance.now();
-        }
+        const read = readBatch(batch);
+        reads.push(read);
+        runs.push(read.then((contents) => run(contents, batch.map(({ path }) => path))).then((done) => {
+            progress.value += done.length;
+            return done;
+        }));
     }
-    show(runs);
-}
-
-// A file the browser would not hand over: the program never saw it, and no status is
-// the program's.
-function unread(path) {
-    const row = { ...rowOf(path, [], 0), exit_status: '', outcome: 'could not be read',
-        messages: 'The browser could not read this file.' };
-    return { row, streams: [], status: null };
+    show((await Promise.all(runs)).flat());
 }
 
 function show(runs) {

@@ -70,11 +70,17 @@ export function memoryPagesOf(wasm) {
     throw new Error('the module imports no memory');
 }
 
-// The compiled program, and the one memory that every run of it is given, zeroed: a
+// The program compiled, and how many pages of memory it asks for: compiled once, then
+// handed to each of the page's workers. Its compiled code, and what the engine learns
+// running it, are shared by all of them.
+export async function compileProgram(wasm) {
+    return { module: await WebAssembly.compile(wasm), pages: memoryPagesOf(wasm) };
+}
+
+// The compiled program with the one memory that every run of it is given, zeroed: a
 // memory of each run's own would cost a garbage collection every hundred runs or so.
-export async function loadProgram(wasm) {
-    const module = await WebAssembly.compile(wasm);
-    return { module, memory: new WebAssembly.Memory({ initial: memoryPagesOf(wasm) }) };
+export function programOf({ module, pages }) {
+    return { module, memory: new WebAssembly.Memory({ initial: pages }) };
 }
 
 function instantiate({ module, memory }, calls) {

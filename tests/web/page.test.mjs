@@ -353,18 +353,34 @@ test('the policy stops a script that finds its way into the page', async () => {
 });
 
 test('each run starts from zeroed memory, whatever the last run left', unless('beforePage'), async () => {
-    // Every run is given the same memory: keep it, so that the test can spoil it between runs.
+    // Every run in a worker is given that worker's one memory. Each worker here starts with
+    // a prelude that keeps its memory and spoils it when told, before the worker's own script.
     const page = await openPage({
         beforePage: () => {
-            const Memory = WebAssembly.Memory;
-            WebAssembly.Memory = function kept(...args) {
-                window.keptMemory = new Memory(...args);
-                return window.keptMemory;
+            const Worker = window.Worker;
+            const prelude = `const Memory = WebAssembly.Memory;
+                let kept;
+                WebAssembly.Memory = function keep(...args) {
+                    kept = new Memory(...args);
+                    return kept;
+                };
+                addEventListener('message', (event) => {
+                    if (event.data === 'spoil') {
+                        new Uint8Array(kept.buffer).fill(0xa5);
+                        event.stopImmediatePropagation();
+                    }
+                });`;
+            window.keptWorkers = [];
+            window.Worker = function kept() {
+                const source = document.getElementById('picprobe-worker').textContent;
+                const worker = new Worker(URL.createObjectURL(new Blob([prelude, source], { type: 'text/javascript' })));
+                window.keptWorkers.push(worker);
+                return worker;
             };
         },
     });
     await choose(page, ['sample.jpg']);
-    await page.evaluate(() => new Uint8Array(window.keptMemory.buffer).fill(0xa5));
+    await page.evaluate(() => window.keptWorkers.forEach((worker) => worker.postMessage('spoil')));
     await choose(page, ['dates_disagree.jpg']);
     assert.equal((await page.report('dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
     await page.close();
