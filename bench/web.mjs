@@ -37,7 +37,8 @@ function linuxLoop(names) {
 }
 
 // From the choice (the input's change event) to the frame that shows the table, timed in
-// the page: a driver's polling would add its own delay.
+// the page: a driver's polling would add its own delay. Then to the last report, which
+// the page makes after the table.
 async function pageRun(browser, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
@@ -50,6 +51,14 @@ async function pageRun(browser, names) {
                     requestAnimationFrame(() => setTimeout(() => {
                         window.benchTook = performance.now() - chosenAt;
                     }, 0));
+                    const reports = document.getElementById('reports');
+                    const made = new MutationObserver(() => {
+                        if (!reports.hasAttribute('aria-busy')) {
+                            made.disconnect();
+                            window.benchReports = performance.now() - chosenAt;
+                        }
+                    });
+                    made.observe(reports, { attributes: true });
                 }
             });
             observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
@@ -58,7 +67,8 @@ async function pageRun(browser, names) {
     await page.chooseFiles(names);
     await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
     const took = await page.evaluate(() => new Promise((done) => {
-        const look = () => (window.benchTook === undefined ? requestAnimationFrame(look) : done(window.benchTook));
+        const look = () => (window.benchReports === undefined ? requestAnimationFrame(look)
+            : done([window.benchTook, window.benchReports]));
         look();
     }));
     await page.close();
@@ -79,8 +89,9 @@ for (const [engine, browserPath, runs] of engines) {
     const browser = await launch(browserPath);
     try {
         for (const [what, names] of sets) {
-            const took = await pageRun(browser, names);
-            console.log(`${what}: ${name} ${ms(took)}; Linux program in a shell loop ${ms(linuxLoop(names))}`);
+            const [table, reports] = await pageRun(browser, names);
+            console.log(`${what}: ${name} ${ms(table)} (the last report ${ms(reports)}); `
+                + `Linux program in a shell loop ${ms(linuxLoop(names))}`);
         }
     } finally {
         await browser.close();

@@ -95,10 +95,10 @@ function tableRow(row) {
 // The report as a terminal shows it: both streams in the order written, standard error
 // marked; then the exit status in words. Its lines are put in when it is first opened:
 // thousands of closed reports cost the page only their summaries.
-function reportOf(row, streams, status) {
+function reportOf({ row, streams, status, number }) {
     const details = make('details', undefined, 'report');
     const heading = make('summary', `${row.file}: ${row.outcome}`);
-    heading.id = `report-${rows.length}`;
+    heading.id = `report-${number}`;
     details.setAttribute('aria-labelledby', heading.id); // its name as a group: the summary
     details.append(heading);
     details.addEventListener('toggle', () => {
@@ -170,10 +170,29 @@ async function readAll(found) {
     show((await Promise.all(runs)).flat());
 }
 
+// The reports are made once the table is on screen, a share at a time: thousands of
+// them would hold the table back, and the page would not answer while they were made.
+// Meanwhile the reports are marked busy.
+const reportsAtOnce = 500;
+const reportsToMake = []; // {row, streams, status, number}, in the order read
+
+function makeReports() {
+    const made = document.createDocumentFragment();
+    for (const report of reportsToMake.splice(0, reportsAtOnce)) {
+        made.append(reportOf(report));
+    }
+    element('reports').append(made);
+    if (reportsToMake.length > 0) {
+        setTimeout(makeReports, 0);
+    } else {
+        element('reports').removeAttribute('aria-busy');
+    }
+}
+
 function show(runs) {
     const tableRows = document.createDocumentFragment();
-    const reportBlocks = document.createDocumentFragment();
     const shown = filters[element('filter').value];
+    const making = reportsToMake.length > 0;
     for (const { row, streams, status } of runs) {
         row.size = sizeOf(row); // the table's, not the CSV's
         const tr = tableRow(row);
@@ -181,13 +200,16 @@ function show(runs) {
         rows.push({ row, tr });
         rowOfLine.set(tr, row);
         tableRows.append(tr);
-        reportBlocks.append(reportOf(row, streams, status));
+        reportsToMake.push({ row, streams, status, number: rows.length });
     }
     element('table').tBodies[0].append(tableRows);
-    element('reports').append(reportBlocks);
     element('results').hidden = false;
     element('reports-section').hidden = false;
     element('status').textContent = summary();
+    if (!making) {
+        element('reports').setAttribute('aria-busy', 'true');
+        requestAnimationFrame(() => setTimeout(makeReports, 0)); // after the frame that shows the table
+    }
 }
 
 // A dropped folder is read to its last file, however deep. Chromium gives a page opened

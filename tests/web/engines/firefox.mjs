@@ -54,8 +54,11 @@ function pageOf(page, context, downloads) {
     // Firefox names a file input after its own button too: the input its label names.
     const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
         .evaluateHandle((element) => element.control);
-    // The report group whose summary names the file.
+    // The report group whose summary names the file, once the page has made it: the
+    // reports follow the table.
     async function group(file) {
+        await page.waitForFunction((start) => [...document.querySelectorAll('summary')]
+            .some((summary) => summary.textContent.startsWith(start)), { timeout: 120000 }, `${file}: `);
         for (const found of await page.$$(aria('group'))) {
             if (await found.evaluate((details, start) => details.querySelector('summary').textContent.startsWith(start),
                 `${file}: `)) {

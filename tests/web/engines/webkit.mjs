@@ -149,7 +149,10 @@ function pageOf(driver) {
         },
         csv: () => Promise.reject(new Error(cannot.download)),
         async report(file) {
-            const details = await byText('//details[summary[starts-with(., concat(TEXT, ": "))]]', 'group', file);
+            // The reports follow the table: wait until the page has made this one.
+            const xpath = '//details[summary[starts-with(., concat(TEXT, ": "))]]';
+            await driver.wait(async () => (await byText(xpath, 'group', file).catch(() => null)) !== null, 120000);
+            const details = await byText(xpath, 'group', file);
             const summary = await details.findElement(By.css('summary'));
             if (await details.getAttribute('open') === null) {
                 // Reports far down are not laid out until scrolled to.
