@@ -83,10 +83,16 @@ function applyFilter() {
     }
 }
 
+// Spaces that a cell would collapse: a run of them, one at either end, or a tab or line
+// end. Only the few values with such spaces are laid out space for space; laying out
+// every cell so costs WebKit a third more time for a table of thousands of rows.
+const collapsible = /[\t\n\f\r]|^ | $| {2}/;
+
 function tableRow(row) {
     const tr = make('tr');
     for (const [, field] of tableColumns) {
-        tr.append(make(field === 'file' ? 'th' : 'td', row[field]));
+        const value = row[field];
+        tr.append(make(field === 'file' ? 'th' : 'td', value, collapsible.test(value) ? 'exact' : undefined));
     }
     tr.cells[0].scope = 'row';
     return tr;

@@ -279,6 +279,24 @@ test('names and keywords from files stay text, and nothing leaves the page', asy
     await page.close();
 });
 
+test('names and keywords show their spaces as they are', async () => {
+    // In a folder of their own: Chromium hands a page no dropped file named so.
+    const spaced = { ' lead.jpg': ' AB', 'two  spaces.jpg': 'A B ' };
+    mkdirSync(join(folder, 'spaces'));
+    for (const [name, keyword] of Object.entries(spaced)) {
+        writeFileSync(join(folder, 'spaces', name), camera({ texts: { keyword } }));
+    }
+    copyFileSync(join(examples, 'sample.jpg'), join(folder, 'spaces', 'sample.jpg'));
+    const page = await openPage();
+    await choose(page, [...Object.keys(spaced), 'sample.jpg'], 'spaces');
+    // What the cells show, not only what they hold: a space at either end and a run of
+    // spaces stay where a browser would collapse them.
+    const shown = await page.evaluate(() => [...document.querySelectorAll('tbody tr')]
+        .map((tr) => [tr.cells[0].innerText, tr.cells[1].innerText]));
+    assert.deepEqual(shown, [[' lead.jpg', ' AB'], ['sample.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']]);
+    await page.close();
+});
+
 test('axe finds nothing, and the page reads at 200% zoom', async () => {
     // 640 CSS pixels across: a 1280-pixel window at 200%.
     const page = await openPage({ width: 640, height: 800 });
