@@ -357,7 +357,7 @@ test('a dropped folder listed in batches arrives whole', unless('drop'), async (
     }
 });
 
-test('the policy stops a script that finds its way into the page', async () => {
+test('the policy stops a script or a worker that finds its way into the page', async () => {
     const page = await openPage();
     const ran = await page.evaluate(() => new Promise((done) => {
         document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.effectiveDirective}`));
@@ -367,6 +367,17 @@ test('the policy stops a script that finds its way into the page', async () => {
         document.body.append(script);
     }));
     assert.equal(ran, 'refused: script-src-elem');
+    // Workers start only from the page's own blobs: one from elsewhere starts in every
+    // engine without the policy. WebKit refuses it by throwing.
+    const started = await page.evaluate(() => new Promise((done) => {
+        document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.effectiveDirective}`));
+        try {
+            new Worker('data:text/javascript,postMessage(0)').onmessage = () => done('started');
+        } catch (error) {
+            done(`refused: ${error.name}`);
+        }
+    }));
+    assert.match(started, /^refused: (worker-src|SecurityError)$/);
     await page.close();
 });
 
