@@ -132,9 +132,9 @@ function summary() {
 }
 
 // Runs the program on each file, a batch at a time in the workers, while the next
-// batches are read: each read is a round trip to the browser's own process. The table and
-// the reports are made once every file is read, in one layout. Meanwhile the progress bar
-// moves.
+// batches are read: each read is a round trip to the browser's own process. The table is
+// made once every file is read, in one layout, and the reports after it. Meanwhile the
+// progress bar moves.
 const batchSize = 64;
 const batchesRead = 8; // read at once, at most
 

@@ -1,6 +1,7 @@
-// The page's workers, one per core, each running the program in an instance and a memory
-// of its own (program_worker.js). The page hands them the pictures' first bytes a batch at
-// a time; each worker is kept a batch ahead, so that it never waits for the page.
+// The page's workers, one per core that the browser admits to, each running the program
+// with a memory of its own (program_worker.js). The page hands them the pictures' first
+// bytes a batch at a time; each worker holds up to two batches, so that it has the next
+// at hand when it finishes one.
 const batchesAhead = 2;
 
 function startWorker(url, compiled) {
@@ -13,10 +14,10 @@ function startWorker(url, compiled) {
 }
 
 // Starts the workers from their script's text and hands each the compiled program
-// (compileProgram). Once every worker is ready, answers how many bytes from a file's start the program can
-// look at, and `run(contents, paths)`: the runs of one batch, in order, where `contents`
-// holds each picture's first bytes, or null for a file the browser could not read. The
-// bytes are handed over, not copied.
+// (compileProgram). Once every worker is ready, answers how many bytes from a file's
+// start the program can look at, and `run(contents, paths)`: the runs of one batch, in
+// order, where `contents` holds each picture's first bytes, or null for a file the
+// browser could not read. The bytes are handed over, not copied.
 export async function startWorkers(source, compiled) {
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     const count = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 16));
