@@ -3,7 +3,6 @@
 #include "camera_layout.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -96,6 +95,8 @@ TempDir::~TempDir()
 std::filesystem::path TempDir::write(std::string_view name, const std::string& bytes) const
 {
     std::filesystem::path file = path(name);
-    std::ofstream(file, std::ios::binary) << bytes;
+    if (!write_file(file, bytes)) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
     return file;
 }
