@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { axeSource, downloadedCsv, optionIndex } from './shared.mjs';
+import { axeSource, downloadedCsv, optionIndex, reportText } from './shared.mjs';
 
 export const name = 'Firefox';
 export const cannot = {
@@ -110,11 +110,7 @@ function pageOf(page, context, downloads) {
                 await (await shown.$('summary')).click();
             }
             await shown.waitForSelector('pre');
-            return shown.evaluate((details) => ({
-                text: details.querySelector('pre').textContent,
-                stderr: [...details.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
-                end: details.querySelector('p').textContent,
-            }));
+            return shown.evaluate(reportText);
         },
         countOf: async (role) => (await page.$$(aria(role))).length,
         evaluate: (fn, arg) => page.evaluate(fn, arg),

@@ -1,5 +1,5 @@
-// What the engines' drivers share: the downloaded CSV, axe-core to inject, and where an
-// option stands in the filter.
+// What the engines' drivers share: the downloaded CSV, axe-core to inject, where an
+// option stands in the filter, and what an opened report shows.
 import { existsSync, readFileSync, rmSync, statSync, watch } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -33,4 +33,13 @@ export function axeSource() {
 // How many steps down from the first option the filter's option is: run in the page.
 export function optionIndex(select, label) {
     return [...select.options].findIndex((option) => option.textContent === label);
+}
+
+// An opened report, run in the page: its text, standard error alone, and the line after it.
+export function reportText(details) {
+    return {
+        text: details.querySelector('pre').textContent,
+        stderr: [...details.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
+        end: details.querySelector('p').textContent,
+    };
 }

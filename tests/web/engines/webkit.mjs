@@ -4,7 +4,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { Builder, By, Key } from 'selenium-webdriver';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
-import { axeSource, optionIndex } from './shared.mjs';
+import { axeSource, optionIndex, reportText } from './shared.mjs';
 
 export const name = 'WebKit';
 export const cannot = {
@@ -150,9 +150,8 @@ function pageOf(driver) {
         csv: () => Promise.reject(new Error(cannot.download)),
         async report(file) {
             // The reports follow the table: wait until the page has made this one.
-            const xpath = '//details[summary[starts-with(., concat(TEXT, ": "))]]';
-            await driver.wait(async () => (await byText(xpath, 'group', file).catch(() => null)) !== null, 120000);
-            const details = await byText(xpath, 'group', file);
+            const details = await driver.wait(() => byText('//details[summary[starts-with(., concat(TEXT, ": "))]]',
+                'group', file).catch(() => null), 120000);
             const summary = await details.findElement(By.css('summary'));
             if (await details.getAttribute('open') === null) {
                 // Reports far down are not laid out until scrolled to.
@@ -161,11 +160,7 @@ function pageOf(driver) {
             }
             // The report's lines are put in when the browser tells the page it opened.
             await driver.wait(async () => (await details.findElements(By.css('pre'))).length > 0, 10000);
-            return driver.executeScript((shown) => ({
-                text: shown.querySelector('pre').textContent,
-                stderr: [...shown.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
-                end: shown.querySelector('p').textContent,
-            }), details);
+            return driver.executeScript(reportText, details);
         },
         countOf: async (role) => (await all(role)).length,
         evaluate: (fn, arg) => driver.executeAsyncScript(
