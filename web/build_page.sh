@@ -25,9 +25,11 @@ inline() { sed -e '/^import .* from /d' -e 's/^export //' "$@"; }
 worker=$(inline $worker_modules)
 script=$(inline "$@")
 style_text=$(cat "$style")
-case "$worker$script" in
-    *'</script'*) echo "build_page.sh: a module holds </script" >&2; exit 1 ;;
-esac
+# Either would end its script element early: HTML ends one at "</script" in any case.
+if printf '%s\n%s\n' "$worker" "$script" | grep -qi '</script'; then
+    echo "build_page.sh: a module holds </script" >&2
+    exit 1
+fi
 
 # A CSP source hash: the base64 of the SHA-256 of the exact text.
 hash() { printf '%s' "$1" | sha256sum | cut -c1-64 | tr a-f A-F | basenc --base16 -d | base64 -w0; }

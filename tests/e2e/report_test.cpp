@@ -129,10 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string("1999:08:14\0BBBBBBBB", 19), "1999:08:14")
                      .bytes(),
                  full(report_with(dates_agree, dates("1999:08:14", "1999:08:14", "1999:08:14")))},
-        // The camera ends each date with a NUL after its 19 bytes; a file with other bytes
-        // there shows only the 19.
+        // The camera ends each date with a NUL after its 19 bytes (bytes 217, 435 and 455);
+        // a file with other bytes there shows only the 19.
         FileCase{"no_nul_after_the_dates",
-                 dated(date_a, date_a, date_a).raw(217, "X").raw(455, "Y").bytes(),
+                 dated(date_a, date_a, date_a).raw(217, "X").raw(435, "Z").raw(455, "Y").bytes(),
                  full(report_with(dates_agree, dates(date_a, date_a, date_a)))},
         FileCase{"all_empty", dated("", "", "").bytes(),
                  full(report_with(dates_agree, dates("", "", "")))}),

@@ -1,0 +1,196 @@
+// The page's small modules on their own, under Node: the worker pool's bookkeeping, the
+// reading of a file's first bytes, and a worker's row for a file it was never handed.
+// Stand-ins play the worker and the file, since what is tested is each module's own
+// bookkeeping; the engines' real workers and streams are the browser cases' to test.
+//   PICPROBE_SOURCE=. node --test modules.test.mjs
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+// The page's modules as they are, in a folder that Node reads as ES modules.
+let modules;
+before(() => {
+    modules = mkdtempSync(join(tmpdir(), 'picprobe-modules-'));
+    cpSync(join(process.env.PICPROBE_SOURCE, 'web'), modules, { recursive: true, filter: (path) => !/\.(html|css|sh|cpp)$/.test(path) });
+    writeFileSync(join(modules, 'package.json'), '{"type": "module"}');
+});
+after(() => rmSync(modules, { recursive: true, force: true }));
+const load = (name) => import(join(modules, name));
+
+// A worker that the test answers for: it keeps what it is sent, and says it is ready as
+// the program's worker does once it has the compiled program.
+class StandInWorker {
+    static made = [];
+
+    constructor(url) {
+        this.url = url;
+        this.received = [];
+        StandInWorker.made.push(this);
+    }
+
+    postMessage(message, transfer = []) {
+        if (message.compiled) {
+            queueMicrotask(() => this.onmessage({ data: { bytesToRead: 476 } }));
+        } else {
+            this.received.push({ message, transfer });
+        }
+    }
+
+    answer(batch) {
+        this.onmessage({ data: { batch, runs: [`runs of batch ${batch}`] } });
+    }
+
+    batches() {
+        return this.received.map(({ message }) => message.batch);
+    }
+}
+
+// Starts the pool with two stand-in workers; answers the pool and the object URLs made and revoked.
+async function twoWorkers() {
+    StandInWorker.made = [];
+    const urls = { made: [], revoked: [] };
+    const { createObjectURL, revokeObjectURL } = URL;
+    globalThis.Worker = StandInWorker;
+    Object.defineProperty(globalThis, 'navigator', { value: { hardwareConcurrency: 2 }, configurable: true });
+    URL.createObjectURL = (blob) => {
+        urls.made.push(createObjectURL(blob));
+        return urls.made.at(-1);
+    };
+    URL.revokeObjectURL = (url) => {
+        urls.revoked.push(url);
+        revokeObjectURL(url);
+    };
+    try {
+        const { startWorkers } = await load('program_pool.js');
+        const pool = await startWorkers('postMessage(0)', { module: 'compiled' });
+        return { pool, urls, workers: StandInWorker.made };
+    } finally {
+        Object.assign(URL, { createObjectURL, revokeObjectURL });
+    }
+}
+
+// Whether a promise has settled by the time the queued reactions have run.
+async function settled(promise) {
+    const unsettled = Symbol('unsettled');
+    return (await Promise.race([promise, new Promise((wait) => { setImmediate(() => wait(unsettled)); })])) !== unsettled;
+}
+
+test('the pool holds two batches a worker, and matches each answer to the batch it names', async () => {
+    const { pool, workers } = await twoWorkers();
+    assert.equal(pool.bytesToRead, 476);
+    assert.equal(workers.length, 2);
+    const [first, second] = workers;
+    const batch = (n) => [new Uint8Array([n]), null];
+    const runs = Array.from({ length: 6 }, (_, n) => pool.run(batch(n), [`${n}.jpg`, `${n}-unread.jpg`]));
+    // Two batches each; batches 4 and 5 wait for an answer.
+    assert.deepEqual(first.batches(), [0, 1]);
+    assert.deepEqual(second.batches(), [2, 3]);
+    // The bytes are handed over, not copied; a file that was not read has none.
+    const { message, transfer } = second.received[1];
+    assert.deepEqual(message.paths, ['3.jpg', '3-unread.jpg']);
+    assert.deepEqual(transfer, [message.contents[0].buffer]);
+
+    // The second worker answers its later batch first: that batch's runs, and no other's.
+    second.answer(3);
+    assert.deepEqual(await runs[3], ['runs of batch 3']);
+    assert.deepEqual(await Promise.all(runs.slice(0, 3).map(settled)), [false, false, false]);
+    // Its place goes to the next batch waiting, and to that worker alone.
+    assert.deepEqual(second.batches(), [2, 3, 4]);
+    assert.deepEqual(first.batches(), [0, 1]);
+
+    first.answer(1);
+    assert.deepEqual(first.batches(), [0, 1, 5]);
+    for (const [worker, answered] of [[first, 0], [second, 4], [second, 2], [first, 5]]) {
+        worker.answer(answered);
+    }
+    assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
+});
+
+test("the workers' script URL is revoked once they have started", async () => {
+    const { urls, workers } = await twoWorkers();
+    assert.equal(urls.made.length, 1);
+    assert.deepEqual(workers.map((worker) => worker.url), [urls.made[0], urls.made[0]]);
+    assert.deepEqual(urls.revoked, urls.made);
+});
+
+// A file whose stream gives its bytes in the parts listed (the last repeated), and
+// records whether it was cancelled; `failAfter` parts in, the stream fails.
+function standInFile(size, { parts = [100], failAfter } = {}) {
+    const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 7 + 3) % 256);
+    const file = { bytes, cancelled: false, partsGiven: 0 };
+    file.stream = () => {
+        let at = 0;
+        return new ReadableStream({
+            pull(controller) {
+                if (file.partsGiven === failAfter) {
+                    controller.error(new Error('the file changed'));
+                    return;
+                }
+                if (at === size) {
+                    controller.close();
+                    return;
+                }
+                const length = Math.min(parts[Math.min(file.partsGiven, parts.length - 1)], size - at);
+                controller.enqueue(bytes.slice(at, at + length));
+                at += length;
+                file.partsGiven += 1;
+            },
+            cancel() {
+                file.cancelled = true;
+            },
+        }, { highWaterMark: 0 });
+    };
+    return file;
+}
+
+test("a file's first bytes: as many as wanted, from any parts, and the stream let go", async (t) => {
+    const { firstBytes } = await load('first_bytes.js');
+    const cases = [
+        // name, file, bytes wanted back, whether it must be cancelled
+        ['parts of 100 bytes, the last one cut', standInFile(1000), 476, true],
+        ['parts smaller and larger than a field', standInFile(1000, { parts: [7, 13, 1, 300, 500] }), 476, true],
+        ['one part larger than wanted', standInFile(5000, { parts: [4096] }), 476, true],
+        ['exactly as long as wanted', standInFile(476), 476, true],
+        ['shorter than the fields', standInFile(300), 300, false],
+        ['empty', standInFile(0), 0, false],
+    ];
+    for (const [name, file, wanted, cancelled] of cases) {
+        await t.test(name, async () => {
+            const read = await firstBytes(file, 476);
+            assert.ok(read instanceof Uint8Array);
+            assert.deepEqual(read, file.bytes.subarray(0, wanted));
+            // The rest of a longer file is let go.
+            assert.equal(file.cancelled, cancelled);
+        });
+    }
+    await t.test('no part asked for once enough is in', async () => {
+        const file = standInFile(100000);
+        await firstBytes(file, 476);
+        assert.equal(file.partsGiven, 5);
+    });
+});
+
+test('a file whose stream fails, or that gives no stream, is not read', async () => {
+    const { firstBytes } = await load('first_bytes.js');
+    assert.equal(await firstBytes(standInFile(1000, { failAfter: 2 }), 476), null);
+    assert.equal(await firstBytes(standInFile(1000, { failAfter: 0 }), 476), null);
+    assert.equal(await firstBytes({ stream: () => { throw new Error('gone'); } }, 476), null);
+});
+
+test('a file the browser could not hand over has no exit status: the program never ran', async () => {
+    const posted = [];
+    globalThis.onmessage = null;
+    globalThis.postMessage = (message) => posted.push(message);
+    await load('program_worker.js');
+    globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
+    const [{ batch, runs: [{ row, streams, status }] }] = posted;
+    assert.equal(batch, 7);
+    assert.equal(status, null);
+    assert.deepEqual(streams, []);
+    assert.equal(row.exit_status, '');
+    assert.equal(row.outcome, 'could not be read');
+    const { csvOf } = await load('report.js');
+    assert.equal(csvOf([row]).split('\r\n')[1], 'gone.jpg,,,,,,,,,,,,,The browser could not read this file.');
+});
