@@ -279,9 +279,10 @@ test('names and keywords from files stay text, and nothing leaves the page', asy
     await page.close();
 });
 
-test('names and keywords show their spaces as they are', async () => {
+test('names and keywords show their spaces, tabs and line ends as they are', async () => {
     // In a folder of their own: Chromium hands a page no dropped file named so.
-    const spaced = { ' lead.jpg': ' AB', 'two  spaces.jpg': 'A B ' };
+    const spaced = { ' lead.jpg': ' AB', 'two  spaces.jpg': 'A B ', 'tab\there.jpg': 'BEACH',
+        ...(engine.cannot.lineEndInName ? {} : { 'line\nend.jpg': 'BEACH' }) };
     mkdirSync(join(folder, 'spaces'));
     for (const [name, keyword] of Object.entries(spaced)) {
         writeFileSync(join(folder, 'spaces', name), camera({ texts: { keyword } }));
@@ -293,7 +294,9 @@ test('names and keywords show their spaces as they are', async () => {
     // spaces stay where a browser would collapse them.
     const shown = await page.evaluate(() => [...document.querySelectorAll('tbody tr')]
         .map((tr) => [tr.cells[0].innerText, tr.cells[1].innerText]));
-    assert.deepEqual(shown, [[' lead.jpg', ' AB'], ['sample.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']]);
+    const expected = [[' lead.jpg', ' AB'], ['line\nend.jpg', 'BEACH'], ['sample.jpg', 'BEACH'],
+        ['tab\there.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']];
+    assert.deepEqual(shown, expected.filter(([name]) => name in spaced || name === 'sample.jpg'));
     await page.close();
 });
 
@@ -414,3 +417,162 @@ test('each run starts from zeroed memory, whatever the last run left', unless('b
     assert.equal((await page.report('dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
     await page.close();
 });
+
+// Many pictures: more than one batch, more than the reads in flight, more than the
+// reports made at once.
+const manyCount = 600;
+const manyNames = Array.from({ length: manyCount }, (_, i) => `DSC${String(i).padStart(4, '0')}.JPG`);
+function manyPictures() {
+    const many = join(folder, 'six-hundred');
+    mkdirSync(many, { recursive: true });
+    for (const name of manyNames) {
+        copyFileSync(join(examples, 'sample.jpg'), join(many, name));
+    }
+    return manyNames.map((name) => join(many, name));
+}
+
+// Resolves, in the page, once the page has made `count` reports.
+function reportsMade(count) {
+    return new Promise((done) => {
+        const reports = document.getElementById('reports');
+        const check = () => reports.children.length >= count && done(reports.children.length);
+        new MutationObserver(check).observe(reports, { childList: true });
+        check();
+    });
+}
+
+test('the table shows before any report is made; then the progress bar stands at its end and the reports '
+    + 'are no longer busy', async () => {
+    const page = await openPage();
+    // Whether the browser has drawn a frame since the table's rows came, by the time the
+    // first report is made.
+    await page.evaluate(() => {
+        let framed = false;
+        window.framedBeforeReports = 'no report made';
+        new MutationObserver(() => requestAnimationFrame(() => { framed = true; }))
+            .observe(document.querySelector('tbody'), { childList: true });
+        new MutationObserver((records, observer) => {
+            window.framedBeforeReports = framed;
+            observer.disconnect();
+        }).observe(document.getElementById('reports'), { childList: true });
+    });
+    await page.chooseFiles(manyPictures());
+    await page.waitForStatus(/ read;/);
+    assert.equal(await page.status(), "600 pictures read; 0 with dates that disagree; 0 not the camera's");
+    assert.equal(await page.evaluate(reportsMade, manyCount), manyCount);
+    assert.deepEqual(await page.evaluate(() => {
+        const progress = document.getElementById('progress');
+        return { progress: [progress.value, progress.max], framedBeforeReports: window.framedBeforeReports,
+            busy: document.getElementById('reports').getAttribute('aria-busy') };
+    }), { progress: [manyCount, manyCount], framedBeforeReports: true, busy: null });
+    assert.equal((await page.report('DSC0599.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    await page.close();
+});
+
+test('no more than 512 files are read at once, and each stream is let go once read', unless('beforePage'),
+    async () => {
+        // Every stream the page opens, counted while open: until the page cancels it or reads
+        // it to its end.
+        const page = await openPage({
+            beforePage: () => {
+                const stream = Blob.prototype.stream;
+                window.streams = { open: 0, most: 0, opened: 0 };
+                Blob.prototype.stream = function counted() {
+                    const inner = stream.call(this).getReader();
+                    const { streams } = window;
+                    streams.opened += 1;
+                    streams.open += 1;
+                    streams.most = Math.max(streams.most, streams.open);
+                    let open = true;
+                    const close = () => {
+                        streams.open -= open ? 1 : 0;
+                        open = false;
+                    };
+                    return new ReadableStream({
+                        async pull(controller) {
+                            const { done, value } = await inner.read();
+                            if (done) {
+                                close();
+                                controller.close();
+                            } else {
+                                controller.enqueue(value);
+                            }
+                        },
+                        cancel(reason) {
+                            close();
+                            return inner.cancel(reason);
+                        },
+                    }, { highWaterMark: 0 });
+                };
+            },
+        });
+        await page.chooseFiles(manyPictures());
+        await page.waitForStatus(/ read;/);
+        const { open, most, opened } = await page.evaluate(() => window.streams);
+        assert.equal(opened, manyCount);
+        assert.ok(most <= 512 && most > 0, `${most} streams open at once`);
+        assert.equal(open, 0, 'streams left open');
+        await page.close();
+    });
+
+test('a dropped file whose handle or entry no longer gives its file is named unread, and the others are read',
+    unless('drop'), async () => {
+        const dropped = join(folder, 'dropped');
+        mkdirSync(dropped);
+        for (const name of ['dates_disagree.jpg', 'sample.jpg']) {
+            copyFileSync(join(examples, name), join(dropped, name));
+        }
+        copyFileSync(join(examples, 'sample.jpg'), join(dropped, 'gone.jpg'));
+        // Handles, as Chromium gives a page opened from disk; entries, as Firefox and Safari
+        // give, over http with Chromium's own call taken away.
+        const html = readFileSync(process.env.PICPROBE_PAGE);
+        const server = createServer((request, response) => response.end(html));
+        await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+        const ways = {
+            handle: [pageUrl, () => {
+                const { getFile } = FileSystemFileHandle.prototype;
+                FileSystemFileHandle.prototype.getFile = function gone() {
+                    return this.name === 'gone.jpg' ? Promise.reject(new DOMException('gone', 'NotFoundError'))
+                        : getFile.call(this);
+                };
+            }],
+            entry: [`http://127.0.0.1:${server.address().port}/picprobe.html`, () => {
+                delete DataTransferItem.prototype.getAsFileSystemHandle;
+                // Chromium names no entry's interface: the dropped folder's reader takes the
+                // file away from the entry as it lists it.
+                const gone = (entry) => Object.assign(entry, entry.name !== 'gone.jpg' ? {}
+                    : { file: (done, failed) => failed(new DOMException('gone', 'NotFoundError')) });
+                const { webkitGetAsEntry } = DataTransferItem.prototype;
+                DataTransferItem.prototype.webkitGetAsEntry = function listed() {
+                    const dropped = webkitGetAsEntry.call(this);
+                    const { createReader } = dropped;
+                    dropped.createReader = () => {
+                        const reader = createReader.call(dropped);
+                        const { readEntries } = reader;
+                        reader.readEntries = (done, failed) =>
+                            readEntries.call(reader, (entries) => done(entries.map(gone)), failed);
+                        return reader;
+                    };
+                    return dropped;
+                };
+            }],
+        };
+        try {
+            for (const [way, [url, beforePage]] of Object.entries(ways)) {
+                const page = await openPage({ beforePage }, url);
+                await page.dropFolder(dropped);
+                await page.waitForStatus(/ read;/);
+                assert.equal(await page.status(),
+                    "3 pictures read; 1 with dates that disagree; 0 not the camera's; 1 could not be read", way);
+                assert.equal(await outcomeOf(page, 'dropped/gone.jpg'), 'could not be read', way);
+                assert.equal(await outcomeOf(page, 'dropped/sample.jpg'), 'the whole report', way);
+                assert.equal((await page.report('dropped/gone.jpg')).end, 'Not run: The browser could not read this file.');
+                // It never ran, so it has no exit status.
+                assert.equal((await page.csv()).split('\r\n')[2],
+                    'dropped/gone.jpg,,,,,,,,,,,,,The browser could not read this file.', way);
+                await page.close();
+            }
+        } finally {
+            server.close();
+        }
+    });
