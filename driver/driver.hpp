@@ -3,6 +3,8 @@
 
 #include "record/picture_record.hpp"
 
+#include <cstddef>
+#include <cstdio>
 #include <span>
 #include <string_view>
 
@@ -15,25 +17,69 @@ inline constexpr int usage = 2;   // wrong argument count
 // Whether a step left the run going or stopped it (its message already written).
 enum class Progress { carry_on, stopped };
 
+// A run's two texts: the report, and the messages about it.
+enum class Stream { report, messages };
+
+// Where a run writes. picprobe writes the report to standard output and the messages to
+// standard error; picprobe-csv keeps both texts of each run, as a terminal shows them, and
+// makes its row from them. Either way the run itself is the same.
+class RunOutput {
+  public:
+    // Standard output and standard error.
+    RunOutput();
+    // Both texts kept in these buffers, shown as on a terminal; a text too long for its
+    // buffer is cut.
+    RunOutput(std::span<char> report, std::span<char> messages);
+
+    // Writes as printf formats. Each message is one write: a kept message that follows one
+    // without a line end starts a line of its own.
+    [[gnu::format(printf, 3, 4)]] void print(Stream to, const char* format, ...);
+    // Whether the text goes to a terminal, which would act on a control byte from the file.
+    bool on_terminal(Stream to) const;
+    // Whether the texts are kept rather than written to the standard streams.
+    bool keeps() const { return report_.stream == nullptr; }
+    // The kept text so far.
+    std::string_view kept(Stream from) const;
+    // Empties the kept texts for the next run.
+    void forget();
+
+  private:
+    struct Sink {
+        std::FILE* stream;
+        std::span<char> kept;
+        std::size_t size;
+    };
+    Sink& sink(Stream to) { return to == Stream::report ? report_ : messages_; }
+    const Sink& sink(Stream to) const { return to == Stream::report ? report_ : messages_; }
+    Sink report_;
+    Sink messages_;
+};
+
 // The whole run: the argument list as the platform delivers it, program name first.
 int run(std::span<char* const> args);
 
-Progress check_identity(PictureFile& file);
-Progress report_fields(PictureFile& file);
-void cross_check_dates(std::string_view date1, std::string_view date2, std::string_view date3);
+// The run on one file, opened as the name says (null: it could not be opened): the
+// identity check and the report. Answers the exit status; the file stays the caller's.
+int report_on(const char* name, PictureFile* file, RunOutput& output);
 
-// Writes the message to standard error and stops the run.
-Progress stop(const char* message);
+Progress check_identity(PictureFile& file, RunOutput& output);
+Progress report_fields(PictureFile& file, RunOutput& output);
+void cross_check_dates(std::string_view date1, std::string_view date2, std::string_view date3,
+                       RunOutput& output);
+
+// Writes the message and stops the run.
+Progress stop(RunOutput& output, const char* message);
 // Stops the run with the message that matches a failed read.
-Progress stop_on_failed_read(ReadOutcome outcome);
+Progress stop_on_failed_read(RunOutput& output, ReadOutcome outcome);
 
 // Standard error, with standard output flushed first so that lines keep the order
 // they were written in when both streams lead to one file or pipe.
 std::FILE* error_stream();
 
-// Text taken from the file as it may be shown on the stream: on a terminal, each control
-// byte becomes '?' (copied into scratch), since it could start an escape sequence.
-std::string_view shown_text(std::FILE* stream, std::string_view text, FieldBuffer& scratch);
+// Text taken from the file as it may be shown: on a terminal, each control byte becomes
+// '?' (copied into scratch), since it could start an escape sequence.
+std::string_view shown_text(const RunOutput& output, Stream to, std::string_view text,
+                            FieldBuffer& scratch);
 
 // What the platform knows of the console the program writes to.
 struct ConsoleFacts {

@@ -8,11 +8,11 @@
 namespace {
 
 // Reads one field of the report; a read that is not ok has stopped the run.
-bool fetch(PictureFile& file, const FieldSpec& field, FieldBuffer& buffer)
+bool fetch(PictureFile& file, const FieldSpec& field, FieldBuffer& buffer, RunOutput& output)
 {
     const FieldRead read = read_field(file, field, buffer);
     if (read.outcome != ReadOutcome::ok) {
-        stop_on_failed_read(read.outcome);
+        stop_on_failed_read(output, read.outcome);
         return false;
     }
     return true;
@@ -29,134 +29,137 @@ std::uint16_t number_of(const FieldBuffer& buffer)
     return be16(buffer[0], buffer[1]);
 }
 
-void print_keyword(std::string_view keyword)
+void print_keyword(std::string_view keyword, RunOutput& output)
 {
     if (keyword.empty()) {
         return;
     }
     FieldBuffer scratch{};
-    const std::string_view shown = shown_text(stdout, keyword, scratch);
-    std::printf("      Keyword: %.*s\n", text_width(shown), shown.data());
+    const std::string_view shown = shown_text(output, Stream::report, keyword, scratch);
+    output.print(Stream::report, "      Keyword: %.*s\n", text_width(shown), shown.data());
 }
 
-void print_quality(std::uint8_t code)
+void print_quality(std::uint8_t code, RunOutput& output)
 {
     const std::optional<Quality> quality = decode_quality(code);
     if (!quality) {
-        std::fputs("ERROR: unknown Quality\n", stdout);
+        output.print(Stream::report, "ERROR: unknown Quality\n");
         return;
     }
     switch (*quality) {
     case Quality::low:
-        std::fputs("      Quality: Low\n", stdout);
+        output.print(Stream::report, "      Quality: Low\n");
         break;
     case Quality::medium:
-        std::fputs("      Quality: Medium\n", stdout);
+        output.print(Stream::report, "      Quality: Medium\n");
         break;
     case Quality::high:
-        std::fputs("      Quality: High\n", stdout);
+        output.print(Stream::report, "      Quality: High\n");
         break;
     }
 }
 
-void print_shutter(std::uint16_t code)
+void print_shutter(std::uint16_t code, RunOutput& output)
 {
     if (const std::optional<std::int32_t> speed = decode_shutter(code)) {
-        std::printf("Shutter Speed: %d\n", static_cast<int>(*speed));
+        output.print(Stream::report, "Shutter Speed: %d\n", static_cast<int>(*speed));
     } else {
-        std::fputs("ERROR: bad shutter speed value", error_stream());
+        output.print(Stream::messages, "ERROR: bad shutter speed value");
     }
 }
 
-void print_aperture(std::uint16_t code)
+void print_aperture(std::uint16_t code, RunOutput& output)
 {
     if (const std::optional<double> f_number = decode_aperture(code)) {
-        std::printf("    Aperature: %.1f\n", *f_number);
+        output.print(Stream::report, "    Aperature: %.1f\n", *f_number);
     } else {
-        std::fputs("ERROR: bad aperature value", error_stream());
+        output.print(Stream::messages, "ERROR: bad aperature value");
     }
 }
 
-void print_dates(std::string_view date1, std::string_view date2, std::string_view date3)
+void print_dates(std::string_view date1, std::string_view date2, std::string_view date3,
+                 RunOutput& output)
 {
     FieldBuffer scratch1{};
     FieldBuffer scratch2{};
     FieldBuffer scratch3{};
-    const std::string_view shown1 = shown_text(stdout, date1, scratch1);
-    const std::string_view shown2 = shown_text(stdout, date2, scratch2);
-    const std::string_view shown3 = shown_text(stdout, date3, scratch3);
-    std::printf("\n        Date1: %.*s\n", text_width(shown1), shown1.data());
-    std::printf("        Date2: %.*s\n", text_width(shown2), shown2.data());
-    std::printf("        Date3: %.*s\n", text_width(shown3), shown3.data());
+    const std::string_view shown1 = shown_text(output, Stream::report, date1, scratch1);
+    const std::string_view shown2 = shown_text(output, Stream::report, date2, scratch2);
+    const std::string_view shown3 = shown_text(output, Stream::report, date3, scratch3);
+    output.print(Stream::report, "\n        Date1: %.*s\n", text_width(shown1), shown1.data());
+    output.print(Stream::report, "        Date2: %.*s\n", text_width(shown2), shown2.data());
+    output.print(Stream::report, "        Date3: %.*s\n", text_width(shown3), shown3.data());
 }
 
 } // namespace
 
-Progress report_fields(PictureFile& file)
+Progress report_fields(PictureFile& file, RunOutput& output)
 {
     FieldBuffer buffer{};
 
-    if (!fetch(file, layout::keyword, buffer)) {
+    if (!fetch(file, layout::keyword, buffer, output)) {
         return Progress::stopped;
     }
-    print_keyword(text_of(buffer, layout::keyword));
+    print_keyword(text_of(buffer, layout::keyword), output);
 
-    if (!fetch(file, layout::iso, buffer)) {
+    if (!fetch(file, layout::iso, buffer, output)) {
         return Progress::stopped;
     }
-    std::printf("          ISO: %d\n", int{number_of(buffer)});
+    output.print(Stream::report, "          ISO: %d\n", int{number_of(buffer)});
 
-    if (!fetch(file, layout::width, buffer)) {
+    if (!fetch(file, layout::width, buffer, output)) {
         return Progress::stopped;
     }
-    std::printf("         Size: %d", int{number_of(buffer)}); // the height completes the line
+    // The height completes the line.
+    output.print(Stream::report, "         Size: %d", int{number_of(buffer)});
 
-    if (!fetch(file, layout::height, buffer)) {
+    if (!fetch(file, layout::height, buffer, output)) {
         return Progress::stopped;
     }
-    std::printf(" x %d\n", int{number_of(buffer)});
+    output.print(Stream::report, " x %d\n", int{number_of(buffer)});
 
-    if (!fetch(file, layout::quality, buffer)) {
+    if (!fetch(file, layout::quality, buffer, output)) {
         return Progress::stopped;
     }
-    print_quality(static_cast<std::uint8_t>(buffer[0]));
+    print_quality(static_cast<std::uint8_t>(buffer[0]), output);
 
-    if (!fetch(file, layout::shutter_code, buffer)) {
+    if (!fetch(file, layout::shutter_code, buffer, output)) {
         return Progress::stopped;
     }
-    print_shutter(number_of(buffer));
+    print_shutter(number_of(buffer), output);
 
-    if (!fetch(file, layout::aperture_code, buffer)) {
+    if (!fetch(file, layout::aperture_code, buffer, output)) {
         return Progress::stopped;
     }
-    print_aperture(number_of(buffer));
+    print_aperture(number_of(buffer), output);
 
     // The dates are kept until all three are in hand: a stop among them prints none.
     FieldBuffer date1{};
     FieldBuffer date2{};
     FieldBuffer date3{};
-    if (!fetch(file, layout::date1, date1) || !fetch(file, layout::date2, date2) ||
-        !fetch(file, layout::date3, date3)) {
+    if (!fetch(file, layout::date1, date1, output) || !fetch(file, layout::date2, date2, output) ||
+        !fetch(file, layout::date3, date3, output)) {
         return Progress::stopped;
     }
     const std::string_view text1 = text_of(date1, layout::date1);
     const std::string_view text2 = text_of(date2, layout::date2);
     const std::string_view text3 = text_of(date3, layout::date3);
-    print_dates(text1, text2, text3);
-    cross_check_dates(text1, text2, text3);
+    print_dates(text1, text2, text3, output);
+    cross_check_dates(text1, text2, text3, output);
     return Progress::carry_on;
 }
 
 // Dates are compared as the camera wrote them, each up to its first NUL.
-void cross_check_dates(std::string_view date1, std::string_view date2, std::string_view date3)
+void cross_check_dates(std::string_view date1, std::string_view date2, std::string_view date3,
+                       RunOutput& output)
 {
     if (date1 != date2) {
-        std::fputs("Dates 1 & 2 don't match\n", stdout);
+        output.print(Stream::report, "Dates 1 & 2 don't match\n");
     }
     if (date1 != date3) {
-        std::fputs("Dates 1 & 3 don't match\n", stdout);
+        output.print(Stream::report, "Dates 1 & 3 don't match\n");
     }
     if (date2 != date3) {
-        std::fputs("Dates 2 & 3 don't match\n", stdout);
+        output.print(Stream::report, "Dates 2 & 3 don't match\n");
     }
 }

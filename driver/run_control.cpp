@@ -27,28 +27,29 @@ int print_usage()
     return exit_status::usage;
 }
 
-Progress not_a_camera_file(std::span<const char> arrived)
+Progress not_a_camera_file(std::span<const char> arrived, RunOutput& output)
 {
     FieldBuffer scratch{};
     const std::string_view maker = field_text(identity_text);
-    const std::string_view found = shown_text(stderr, field_text(arrived), scratch);
-    std::FILE* err = error_stream();
-    std::fprintf(err, "ERROR: not a \"%.*s\" file.\n", text_width(maker), maker.data());
-    std::fprintf(err, "(%.*s)\n", text_width(found), found.data());
+    const std::string_view found =
+        shown_text(output, Stream::messages, field_text(arrived), scratch);
+    output.print(Stream::messages, "ERROR: not a \"%.*s\" file.\n", text_width(maker),
+                 maker.data());
+    output.print(Stream::messages, "(%.*s)\n", text_width(found), found.data());
     return Progress::stopped;
 }
 
 // The name comes back as typed. On a Windows console it is written as characters: its
 // UTF-8 bytes would show in the console's code page. Elsewhere it stays bytes.
-void print_cannot_open(const char* name)
+void print_cannot_open(const char* name, RunOutput& output)
 {
-    std::FILE* err = error_stream();
-    if (platform::write_to_console(err, "ERROR: couldn't open file '")) {
+    std::FILE* err = output.keeps() ? nullptr : error_stream();
+    if (err != nullptr && platform::write_to_console(err, "ERROR: couldn't open file '")) {
         platform::write_to_console(err, name);
         platform::write_to_console(err, "'\n");
         return;
     }
-    std::fprintf(err, "ERROR: couldn't open file '%s'\n", name);
+    output.print(Stream::messages, "ERROR: couldn't open file '%s'\n", name);
 }
 
 // A report that could not be written is a failure, not a success.
@@ -68,20 +69,29 @@ struct FileCloser {
 int probe(const char* name)
 {
     const std::unique_ptr<PictureFile, FileCloser> file(platform::open_for_reading(name));
-    if (!file) {
-        print_cannot_open(name);
+    if (file) {
+        // Every field lies in the first 512 bytes: one buffer of that size holds them all.
+        static std::array<char, 512> input_buffer{};
+        std::setvbuf(file.get(), input_buffer.data(), _IOFBF, input_buffer.size());
+    }
+    RunOutput standard_streams;
+    return report_on(name, file.get(), standard_streams);
+}
+
+} // namespace
+
+int report_on(const char* name, PictureFile* file, RunOutput& output)
+{
+    if (file == nullptr) {
+        print_cannot_open(name, output);
         return exit_status::failure;
     }
-    // Every field lies in the first 512 bytes: one buffer of that size holds them all.
-    static std::array<char, 512> input_buffer{};
-    std::setvbuf(file.get(), input_buffer.data(), _IOFBF, input_buffer.size());
-    if (check_identity(*file) == Progress::stopped || report_fields(*file) == Progress::stopped) {
+    if (check_identity(*file, output) == Progress::stopped ||
+        report_fields(*file, output) == Progress::stopped) {
         return exit_status::failure;
     }
     return exit_status::success;
 }
-
-} // namespace
 
 int run(std::span<char* const> args)
 {
@@ -97,7 +107,7 @@ int run(std::span<char* const> args)
     return finish(probe(args[1]));
 }
 
-Progress check_identity(PictureFile& file)
+Progress check_identity(PictureFile& file, RunOutput& output)
 {
     FieldBuffer buffer{};
     const FieldRead read = read_field(file, layout::identity, buffer);
@@ -105,30 +115,30 @@ Progress check_identity(PictureFile& file)
     switch (read.outcome) {
     case ReadOutcome::seek_failed:
     case ReadOutcome::read_error:
-        return stop_on_failed_read(read.outcome);
+        return stop_on_failed_read(output, read.outcome);
     case ReadOutcome::short_read: // too short to be the camera's file: not a read failure
-        return not_a_camera_file(arrived);
+        return not_a_camera_file(arrived, output);
     case ReadOutcome::ok:
         break;
     }
     if (field_text(arrived) != field_text(identity_text)) {
-        return not_a_camera_file(arrived);
+        return not_a_camera_file(arrived, output);
     }
     return Progress::carry_on;
 }
 
-Progress stop(const char* message)
+Progress stop(RunOutput& output, const char* message)
 {
-    std::fputs(message, error_stream());
+    output.print(Stream::messages, "%s", message);
     return Progress::stopped;
 }
 
-Progress stop_on_failed_read(ReadOutcome outcome)
+Progress stop_on_failed_read(RunOutput& output, ReadOutcome outcome)
 {
     if (outcome == ReadOutcome::seek_failed) {
-        return stop("ERROR: couldn't seek\n");
+        return stop(output, "ERROR: couldn't seek\n");
     }
-    return stop("ERROR: couldn't read file\n");
+    return stop(output, "ERROR: couldn't read file\n");
 }
 
 std::FILE* error_stream()

@@ -5,7 +5,6 @@
 // byte from 0x80 up is left alone, so UTF-8 text stays intact. Pipes and files get the
 // bytes unchanged.
 #include "driver.hpp"
-#include "platform.hpp"
 
 namespace {
 
@@ -42,10 +41,11 @@ bool holds_control(std::string_view text)
 
 } // namespace
 
-std::string_view shown_text(std::FILE* stream, std::string_view text, FieldBuffer& scratch)
+std::string_view shown_text(const RunOutput& output, Stream to, std::string_view text,
+                            FieldBuffer& scratch)
 {
     // Only a text that holds a control character asks the system what the stream is.
-    if (!holds_control(text) || !platform::is_terminal(stream)) {
+    if (!holds_control(text) || !output.on_terminal(to)) {
         return text;
     }
     // Each control character becomes one '?', so the shown text is never the longer.

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file == nullptr) {
         return 0;
     }
-    if (check_identity(*file) == Progress::carry_on) {
-        report_fields(*file);
+    RunOutput output;
+    if (check_identity(*file, output) == Progress::carry_on) {
+        report_fields(*file, output);
     }
     std::fclose(file);
     return 0;

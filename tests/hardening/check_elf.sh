@@ -41,8 +41,9 @@ disassembly() { objdump -d --no-show-raw-insn --disassemble="$(function_named "$
 disassembly check_identity | grep -q 'call.*<__stack_chk_fail>' ||
     fail "check_identity has no stack protector (-fstack-protector-strong)"
 if [ "$checked_calls" != --no-checked-calls ]; then
-    disassembly report_fields | grep -Eq 'call.*<_*[a-z]+_chk>' ||
-        fail "report_fields calls no checked library function (_FORTIFY_SOURCE)"
+    # Every report line and message is formatted here.
+    disassembly RunOutput5print | grep -Eq 'call.*<_*[a-z]+_chk>' ||
+        fail "RunOutput::print calls no checked library function (_FORTIFY_SOURCE)"
 fi
 if [ "$(uname -m)" = x86_64 ]; then
     for name in check_identity report_fields read_field; do
