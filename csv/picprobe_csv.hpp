@@ -1,0 +1,81 @@
+// picprobe-csv: one CSV table of every picture named, and of every file in every folder
+// named, with the same columns and bytes as the browser page's CSV. Each row is made from
+// the same run as picprobe's report, kept instead of written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The columns, as the page's CSV names them.
+enum class Column {
+    file,
+    keyword,
+    iso,
+    width,
+    height,
+    quality,
+    shutter_speed,
+    aperture,
+    date1,
+    date2,
+    date3,
+    dates_agree,
+    exit_status,
+    messages,
+};
+inline constexpr std::size_t column_count = 14;
+inline constexpr std::array<std::string_view, column_count> column_names{
+    "file",  "keyword", "iso",   "width",       "height",      "quality",  "shutter_speed",
+    "aperture", "date1", "date2", "date3", "dates_agree", "exit_status", "messages"};
+
+// One row: each cell a view into the run's kept texts, the path and the row's own buffers.
+struct ReportRow {
+    std::array<std::string_view, column_count> cells{};
+    std::string_view& operator[](Column column) { return cells.at(static_cast<std::size_t>(column)); }
+};
+
+// Room for what a row makes of its own: the exit status, and the messages joined.
+struct RowBuffers {
+    std::array<char, 12> status{};
+    std::array<char, 1 << 16> messages{};
+};
+
+// The row of one run, from its kept report and messages and its exit status. Each value
+// stands as the report prints it after its label; what the report did not print is empty.
+ReportRow row_of(std::string_view path, std::string_view report, std::string_view messages,
+                 int status, RowBuffers& buffers);
+
+// The CSV: a header, then one line per row, CR LF, RFC 4180 quoting, valid UTF-8.
+void write_header(std::FILE* out);
+void write_row(std::FILE* out, const ReportRow& row);
+// Writes a cell as it stands in the CSV: a formula guard, then quotes where needed.
+void write_cell(std::FILE* out, std::string_view value);
+
+// Whether path a sorts before path b as the page sorts them: by their UTF-16 code units.
+bool comes_before(std::string_view a, std::string_view b);
+
+// The whole run: the argument list as the platform delivers it, program name first.
+int run_csv(std::span<char* const> args);
+
+// What differs between Linux and Windows: csv/files_posix.cpp and csv/files_windows.cpp.
+namespace csv_platform {
+
+// Adds the paths of the pictures a name on the command line stands for: a file as named,
+// a folder's regular files however deep (the name, then "/", then the path inside), and
+// on Windows the files a wildcard matches. A folder that cannot be listed is said on
+// standard error; then the answer is false.
+bool add_pictures(const char* name, std::vector<std::string>& paths);
+
+// Opens the picture for the field reader: a stream that holds at least the fields' bytes
+// and can be positioned anywhere, as the file can. Null when the file cannot be opened.
+std::FILE* open_picture(const char* path);
+
+// Makes standard output write its bytes as they are (no CR added on Windows).
+void write_bytes_as_they_are(std::FILE* out);
+
+} // namespace csv_platform
