@@ -111,7 +111,7 @@ installed: (cd tests/web && npm ci)" NO_CASE)
     add_test(NAME web.${engine}
              COMMAND ${ARGN} ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/page.test.mjs)
     set_tests_properties(web.${engine} PROPERTIES TIMEOUT 900 ENVIRONMENT
-      "PICPROBE_ENGINE=${engine};BROWSER=${browser};PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+      "PICPROBE_ENGINE=${engine};BROWSER=${browser};PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;PICPROBE_CSV=$<TARGET_FILE:picprobe-csv>;PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()
 

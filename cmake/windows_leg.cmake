@@ -94,7 +94,7 @@ endfunction()
 # The unit tests build apart, with the posix thread model GoogleTest needs.
 function(windows_unit_tests bits toolchain)
   windows_build(windows${bits}_tests ${toolchain} -DPICPROBE_MINGW_THREADS=posix record_tests
-                driver_tests)
+                driver_tests csv_tests)
 endfunction()
 
 # The unit tests and every end-to-end case, run under the loader, named windowsBITS.
@@ -115,7 +115,7 @@ function(windows_tests bits loader)
                        FIXTURES_CLEANUP wine${bits} ENVIRONMENT "${wine_environment}")
 
   # The record tests, and the driver tests with the Windows platform file in them.
-  foreach(unit record driver)
+  foreach(unit record driver csv)
     add_test(NAME windows${bits}.${unit}
              COMMAND ${loader} ${windows_dir}_tests/tests/${unit}_tests.exe)
     set_tests_properties(windows${bits}.${unit} PROPERTIES
@@ -140,6 +140,18 @@ function(windows_tests bits loader)
                                   --launcher ${loader} ${wine_arguments} --windows
                        PROPERTIES FIXTURES_REQUIRED wine${bits} TIMEOUT 120)
 
+  # picprobe-csv's cases, with names in any script and a wildcard expanded by the program.
+  if(PICPROBE_PYTHON)
+    add_test(NAME windows${bits}.csv_e2e
+             COMMAND ${PICPROBE_PYTHON} ${PROJECT_SOURCE_DIR}/tests/csv/picprobe_csv_test.py
+                     --program ${windows_dir}/picprobe-csv.exe --picprobe ${windows_dir}/picprobe.exe
+                     --launcher ${loader} --windows --source ${PROJECT_SOURCE_DIR})
+    set_tests_properties(windows${bits}.csv_e2e PROPERTIES
+                         FIXTURES_REQUIRED wine${bits} ENVIRONMENT "${wine_environment}" TIMEOUT 600)
+  else()
+    skipped_test(windows${bits}.csv_e2e "picprobe-csv.exe is not tested: it needs python3")
+  endif()
+
   # A console of its own waits for Enter; read off the screen of a terminal tmux keeps.
   foreach(console_case report_then_wait usage_then_wait name_shown_as_typed name_from_cmd
                        report_controls_as_question_marks maker_controls_as_question_marks
@@ -160,14 +172,14 @@ function(windows_tests bits loader)
 endfunction()
 
 if(leg EQUAL 32)
-  windows_programs(32 mingw-i686.cmake picprobe picprobe_no_manifest)
+  windows_programs(32 mingw-i686.cmake picprobe picprobe-csv picprobe_no_manifest)
   windows_unit_tests(32 mingw-i686.cmake)
   windows_tests(32 ${PICPROBE_WINE32})
 else()
-  windows_programs(32 mingw-i686.cmake picprobe)
+  windows_programs(32 mingw-i686.cmake picprobe picprobe-csv)
   if(leg EQUAL 64)
     skipped_test(windows32.wine "32-bit Windows leg not run: ${wine32_reason}")
-    windows_programs(64 mingw-x86_64.cmake picprobe picprobe_no_manifest)
+    windows_programs(64 mingw-x86_64.cmake picprobe picprobe-csv picprobe_no_manifest)
     windows_unit_tests(64 mingw-x86_64.cmake)
     windows_tests(64 ${PICPROBE_WINE64})
   elseif(NOT mingw64_found)

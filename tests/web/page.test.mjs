@@ -93,7 +93,10 @@ after(async () => {
 });
 
 // A case that this engine's driver cannot run is skipped, and says why.
-const unless = (what) => (engine.cannot[what] ? { skip: `${engine.name}: ${engine.cannot[what]}` } : {});
+const unless = (...whats) => {
+    const what = whats.find((each) => engine.cannot[each]);
+    return what ? { skip: `${engine.name}: ${engine.cannot[what]}` } : {};
+};
 
 // A fresh page with the program loaded.
 async function openPage(options = {}, url = pageUrl) {
@@ -417,6 +420,27 @@ test('each run starts from zeroed memory, whatever the last run left', unless('b
     assert.equal((await page.report('dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
     await page.close();
 });
+
+test('picprobe-csv writes the same bytes as the page\'s CSV of the same folder',
+    unless('chooseFolder', 'download'), async () => {
+        // The fixtures, and names and a keyword whose order or bytes a careless CSV would get wrong.
+        const same = join(folder, 'D700');
+        mkdirSync(join(same, 'deeper'), { recursive: true });
+        for (const [name, bytes] of Object.entries({ ...fixtures, ...tableFixtures })) {
+            writeFileSync(join(same, name), bytes);
+        }
+        for (const name of ['\u00e9.jpg', '\u{1F600}.jpg', '\uff5a.jpg', 'a,b.jpg', 'deeper/nested.jpg']) {
+            writeFileSync(join(same, name), fixtures['dates_disagree.jpg']);
+        }
+        writeFileSync(join(same, 'latin1.jpg'), camera({ texts: { keyword: 'caf\xe9' } }));
+        const page = await openPage();
+        await page.chooseFolder(same);
+        await page.waitForStatus(/ read;/);
+        const csv = spawnSync(process.env.PICPROBE_CSV, ['D700'], { cwd: folder });
+        assert.equal(csv.status, 1, csv.stderr.toString());
+        assert.equal(csv.stdout.toString('utf8'), await page.csv());
+        await page.close();
+    });
 
 // Many pictures: more than one batch, more than the reads in flight, more than the
 // reports made at once.
