@@ -438,7 +438,8 @@ test('picprobe-csv writes the same bytes as the page\'s CSV of the same folder',
         await page.waitForStatus(/ read;/);
         const csv = spawnSync(process.env.PICPROBE_CSV, ['D700'], { cwd: folder });
         assert.equal(csv.status, 1, csv.stderr.toString());
-        assert.equal(csv.stdout.toString('utf8'), await page.csv());
+        // Byte for byte: the page's text is all UTF-8, so its bytes are the text's.
+        assert.equal(csv.stdout.toString('latin1'), Buffer.from(await page.csv(), 'utf8').toString('latin1'));
         await page.close();
     });
 
