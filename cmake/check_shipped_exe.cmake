@@ -1,10 +1,11 @@
-# Checks the 32-bit picprobe.exe as a file, whether or not this machine can run it:
+# Checks a shipped 32-bit program (picprobe.exe, picprobe-csv.exe) as a file, whether or not this machine can run it:
 # a PE32 console program for Intel 80386 that starts on Windows XP (it imports only the
 # functions of KERNEL32, ADVAPI32 and msvcrt that the list IMPORTS gives as in XP), with
 # its application manifest and the version information Explorer shows.
 #   cmake -DEXE=... -DOBJDUMP=... -DSTRINGS=... -DFILE=... -DWRESTOOL=... -DVERSION=...
 #         -DIMPORTS=... -P check_shipped_exe.cmake
 cmake_minimum_required(VERSION 3.25)
+get_filename_component(program ${EXE} NAME_WE)
 
 execute_process(COMMAND ${FILE} -b ${EXE} OUTPUT_VARIABLE kind OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
@@ -72,9 +73,9 @@ execute_process(COMMAND ${WRESTOOL} -x --raw --type=16 --name=1 ${EXE}
 execute_process(COMMAND ${STRINGS} -n 1 -el ${EXE}.version OUTPUT_VARIABLE texts
                 COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${EXE}.version)
-foreach(entry "ProductName\npicprobe\n" "OriginalFilename\npicprobe.exe\n"
+foreach(entry "ProductName\npicprobe\n" "OriginalFilename\n${program}.exe\n"
               "FileVersion\n${VERSION}\n" "ProductVersion\n${VERSION}\n"
-              "FileDescription\npicprobe: " "LegalCopyright\nCopyright ")
+              "FileDescription\n${program}: " "LegalCopyright\nCopyright ")
   string(FIND "${texts}" "${entry}" at)
   if(at LESS 0)
     message(FATAL_ERROR "${EXE}: the version information lacks ${entry}; it holds:\n${texts}")

@@ -191,29 +191,33 @@ x86_64-w64-mingw32-g++-win32 or -posix (g++-mingw-w64-x86-64) is missing" NO_CAS
   endif()
 endif()
 
-# Both Windows programs carry the defences they are built with, whichever leg ran.
-add_test(NAME windows32.hardening
-         COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/check_pe.sh
-                 ${PROJECT_BINARY_DIR}/windows32/picprobe.exe i686-w64-mingw32-objdump
-                 i686-w64-mingw32-nm)
-if(leg EQUAL 64)
-  add_test(NAME windows64.hardening
+# The Windows programs carry the defences they are built with, whichever leg ran.
+foreach(program picprobe picprobe-csv)
+  add_test(NAME windows32.hardening.${program}
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/check_pe.sh
-                   ${PROJECT_BINARY_DIR}/windows64/picprobe.exe x86_64-w64-mingw32-objdump
-                   x86_64-w64-mingw32-nm)
-endif()
+                   ${PROJECT_BINARY_DIR}/windows32/${program}.exe i686-w64-mingw32-objdump
+                   i686-w64-mingw32-nm)
+  if(leg EQUAL 64)
+    add_test(NAME windows64.hardening.${program}
+             COMMAND sh ${PROJECT_SOURCE_DIR}/tests/hardening/check_pe.sh
+                     ${PROJECT_BINARY_DIR}/windows64/${program}.exe x86_64-w64-mingw32-objdump
+                     x86_64-w64-mingw32-nm)
+  endif()
+endforeach()
 
 # Whichever leg ran, the program we ship is a 32-bit console program that needs no DLL
 # of ours and carries its manifest and version information.
-if(PICPROBE_FILE AND PICPROBE_WRESTOOL)
-  add_test(NAME windows32.shipped_program
-           COMMAND ${CMAKE_COMMAND} -DEXE=${PROJECT_BINARY_DIR}/windows32/picprobe.exe
-                   -DOBJDUMP=i686-w64-mingw32-objdump -DSTRINGS=i686-w64-mingw32-strings
-                   -DFILE=${PICPROBE_FILE} -DWRESTOOL=${PICPROBE_WRESTOOL}
-                   -DVERSION=${PROJECT_VERSION}
-                   -DIMPORTS=${PROJECT_SOURCE_DIR}/cmake/windows_imports.txt
-                   -P ${PROJECT_SOURCE_DIR}/cmake/check_shipped_exe.cmake)
-else()
-  skipped_test(windows32.shipped_program
-               "the shipped program is not checked: file or wrestool (icoutils) is missing")
-endif()
+foreach(program picprobe picprobe-csv)
+  if(PICPROBE_FILE AND PICPROBE_WRESTOOL)
+    add_test(NAME windows32.shipped_program.${program}
+             COMMAND ${CMAKE_COMMAND} -DEXE=${PROJECT_BINARY_DIR}/windows32/${program}.exe
+                     -DOBJDUMP=i686-w64-mingw32-objdump -DSTRINGS=i686-w64-mingw32-strings
+                     -DFILE=${PICPROBE_FILE} -DWRESTOOL=${PICPROBE_WRESTOOL}
+                     -DVERSION=${PROJECT_VERSION}
+                     -DIMPORTS=${PROJECT_SOURCE_DIR}/cmake/windows_imports.txt
+                     -P ${PROJECT_SOURCE_DIR}/cmake/check_shipped_exe.cmake)
+  else()
+    skipped_test(windows32.shipped_program.${program}
+                 "the shipped program is not checked: file or wrestool (icoutils) is missing")
+  endif()
+endforeach()
