@@ -45,15 +45,16 @@ endfunction()
 set(PICPROBE_PAGE "" CACHE FILEPATH "The built browser page, picprobe.html, to package")
 
 if(WIN32)
-  install(TARGETS picprobe RUNTIME DESTINATION .)
+  install(TARGETS picprobe picprobe-csv RUNTIME DESTINATION .)
   if(PICPROBE_PAGE)
     install(FILES ${PICPROBE_PAGE} DESTINATION . RENAME picprobe.html)
   endif()
   install_with_crlf(README.md README.txt)
   install_with_crlf(LICENSE LICENSE.txt)
 else()
-  install(TARGETS picprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS picprobe picprobe-csv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install_gzipped(picprobe.1 ${CMAKE_INSTALL_MANDIR}/man1)
+  install_gzipped(picprobe-csv.1 ${CMAKE_INSTALL_MANDIR}/man1)
   install_gzipped(packaging/changelog ${CMAKE_INSTALL_DOCDIR})
   install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   if(PICPROBE_PAGE)
@@ -76,7 +77,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
      "quality setting, the shutter speed, the aperture and three date stamps. It"
      "prints them as a short report and says when the three date stamps disagree."
      "It reads eleven small fields at the offsets where the camera puts them and"
-     "does not parse the JPEG.")
+     "does not parse the JPEG. picprobe-csv writes the same data of every picture"
+     "in a folder as one CSV table.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES TRUE)
 if(WIN32)
