@@ -44,15 +44,21 @@ endfunction()
 # The browser page, built apart for WASI (cmake --preset web), goes into both packages.
 set(PICPROBE_PAGE "" CACHE FILEPATH "The built browser page, picprobe.html, to package")
 
+# The WASI build, for the browser page alone, has no picprobe-csv.
+set(programs picprobe)
+if(TARGET picprobe-csv)
+  list(APPEND programs picprobe-csv)
+endif()
+
 if(WIN32)
-  install(TARGETS picprobe picprobe-csv RUNTIME DESTINATION .)
+  install(TARGETS ${programs} RUNTIME DESTINATION .)
   if(PICPROBE_PAGE)
     install(FILES ${PICPROBE_PAGE} DESTINATION . RENAME picprobe.html)
   endif()
   install_with_crlf(README.md README.txt)
   install_with_crlf(LICENSE LICENSE.txt)
 else()
-  install(TARGETS picprobe picprobe-csv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install_gzipped(picprobe.1 ${CMAKE_INSTALL_MANDIR}/man1)
   install_gzipped(picprobe-csv.1 ${CMAKE_INSTALL_MANDIR}/man1)
   install_gzipped(packaging/changelog ${CMAKE_INSTALL_DOCDIR})
