@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up cost of picprobe: its whole job is eleven small reads, so it should cost
-# little more than starting a process. Compares the release build with a do-nothing
+# little more than starting a process. Then picprobe-csv over whole folders (folder.sh). Compares the release build with a do-nothing
 # statically linked C program, and counts system calls and instructions of one run.
 # A benchmark, not a test: it prints figures and judges none.
 #   bench/run.sh [PAIRED_RUNS]
@@ -45,6 +45,10 @@ if command -v valgrind > /dev/null; then
         build/picprobe "$sample" 2>&1 > /dev/null | grep -E 'Collected' |
         sed 's/.*Collected : */instructions: /' || echo "valgrind could not run here"
 fi
+
+echo "== a whole folder in one run: picprobe-csv beside the Exif tools and the shell loop"
+cmake --build --preset default --target picprobe-csv > /dev/null
+bench/folder.sh build
 
 # The browser page in each engine whose browser is here, where this machine builds for
 # WASI and has the browser tests' npm packages; WebKit needs a display, which xvfb-run gives.

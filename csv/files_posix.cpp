@@ -178,8 +178,9 @@ std::FILE* open_picture(const char* path)
     close(file);
     std::FILE* stream = fopencookie(nullptr, "rb", {read_start, nullptr, seek_start, nullptr});
     if (stream != nullptr) {
-        // The bytes are in memory already: a buffer would only copy them once more.
-        std::setvbuf(stream, nullptr, _IONBF, 0);
+        // Unbuffered, stdio would fetch each field a byte at a time.
+        static std::array<char, 512> buffer{};
+        std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
     }
     return stream;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +15,26 @@ namespace {
 bool continues_at(std::string_view text, std::size_t at)
 {
     return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U;
+}
+
+// Where the two first differ, within their first `shorter` bytes: eight bytes at a time,
+// since paths in one folder share a long start.
+std::size_t first_difference(std::string_view a, std::string_view b, std::size_t shorter)
+{
+    std::size_t at = 0;
+    for (; at + 8 <= shorter; at += 8) {
+        std::uint64_t in_a = 0;
+        std::uint64_t in_b = 0;
+        std::memcpy(&in_a, a.data() + at, 8);
+        std::memcpy(&in_b, b.data() + at, 8);
+        if (in_a != in_b) {
+            break;
+        }
+    }
+    while (at < shorter && a[at] == b[at]) {
+        ++at;
+    }
+    return at;
 }
 
 // The first UTF-16 unit of a character, and its second (0 when it has one unit).
@@ -32,9 +54,14 @@ bool comes_before(std::string_view a, std::string_view b)
     // Equal bytes are equal units: start at the character in which the two first differ.
     // The decoder starts afresh at any byte that does not continue a character, in both.
     const std::size_t shorter = std::min(a.size(), b.size());
-    std::size_t at_a = static_cast<std::size_t>(
-        std::mismatch(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(shorter), b.begin()).first -
-        a.begin());
+    std::size_t at_a = first_difference(a, b, shorter);
+    // Most names differ first in an ASCII character, which is its own code unit.
+    const auto byte_at = [](std::string_view text, std::size_t at) {
+        return at < text.size() ? static_cast<unsigned char>(text[at]) : 0U;
+    };
+    if (at_a < shorter && byte_at(a, at_a) < 0x80 && byte_at(b, at_a) < 0x80) {
+        return byte_at(a, at_a) < byte_at(b, at_a);
+    }
     while (at_a > 0 && (continues_at(a, at_a) || continues_at(b, at_a))) {
         --at_a;
     }

@@ -24,13 +24,13 @@ constexpr std::array<Labelled, 8> labelled{{
 constexpr std::string_view size_label = "         Size: ";
 constexpr std::string_view message_start = "ERROR: ";
 
-// Calls `each` with every line of the text, without its line end.
+// Calls `each` with every line of the text, without its line end, and whether it had one.
 template <typename Each>
 void for_each_line(std::string_view text, Each each)
 {
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        each(text.substr(0, end));
+        each(text.substr(0, end), end != std::string_view::npos);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     }
 }
@@ -83,7 +83,9 @@ ReportRow row_of(std::string_view path, std::string_view report, std::string_vie
     ReportRow row;
     row[Column::file] = path;
     Messages said(buffers.messages);
-    for_each_line(report, [&](std::string_view line) {
+    bool mismatch = false;
+    for_each_line(report, [&](std::string_view line, bool ended) {
+        mismatch = mismatch || (ended && line.ends_with(" don't match"));
         for (const Labelled& entry : labelled) {
             if (line.starts_with(entry.label)) {
                 row[entry.column] = line.substr(entry.label.size());
@@ -97,10 +99,10 @@ ReportRow row_of(std::string_view path, std::string_view report, std::string_vie
         }
     });
     if (!row[Column::date1].empty()) {
-        row[Column::dates_agree] = report.find(" don't match\n") == std::string_view::npos ? "yes" : "no";
+        row[Column::dates_agree] = mismatch ? "no" : "yes";
     }
     // Each message stands on a line of its own in the kept messages.
-    for_each_line(messages, [&](std::string_view line) { said.add(line); });
+    for_each_line(messages, [&](std::string_view line, bool /*ended*/) { said.add(line); });
     row[Column::messages] = said.text();
     char* const end = std::to_chars(buffers.status.data(), buffers.status.data() + buffers.status.size(), status).ptr;
     row[Column::exit_status] = {buffers.status.data(), static_cast<std::size_t>(end - buffers.status.data())};
