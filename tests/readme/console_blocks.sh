@@ -1,6 +1,6 @@
 #!/bin/sh
 # The README's examples are what the programs print: each line "$ picprobe ..." in a
-# console block is run from the project's folder with the built program, both streams
+# console block, or "$ picprobe-csv ...", is run from the project's folder with the built program, both streams
 # together as a terminal shows them, and must print the lines that follow it in the block.
 #   console_blocks.sh BUILT_PROGRAMS_FOLDER PROJECT_FOLDER
 set -eu
@@ -29,7 +29,8 @@ for command in "$work"/*.command; do
     checked=$((checked + 1))
     # The program named first comes from the build; the rest of the line is the shell's.
     program=${line%% *}
-    (eval "\"\$bin/$program\" ${line#* }") > "$work/printed" 2>&1 || true
+    # A terminal shows CR LF (the CSV's line end) as a line end.
+    (eval "\"\$bin/$program\" ${line#* }") 2>&1 | sed 's/\r$//' > "$work/printed" || true
     if ! cmp -s "${command%.command}.expected" "$work/printed"; then
         echo "README: \$ $line prints otherwise:"
         diff "${command%.command}.expected" "$work/printed" || true
