@@ -9,7 +9,8 @@ namespace {
 
 bool needs_formula_guard(std::string_view value)
 {
-    return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+    return !value.empty() &&
+           std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
 }
 
 // What a value needs: quotes (it holds a quote, a comma or a line end), and whether its

@@ -162,7 +162,8 @@ std::FILE* open_picture(const char* path)
     // One read normally brings every field's bytes; a read cut short is tried again, so
     // that a short file is told from a slow one.
     while (start.size < start.bytes.size()) {
-        const ssize_t got = read(file, start.bytes.data() + start.size, start.bytes.size() - start.size);
+        const ssize_t got =
+            read(file, start.bytes.data() + start.size, start.bytes.size() - start.size);
         if (got < 0 && errno == EINTR) {
             continue;
         }

@@ -12,10 +12,12 @@ namespace {
 
 std::wstring wide(std::string_view text)
 {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring made(static_cast<std::size_t>(std::max(size, 0)), L'\0');
     if (size > 0) {
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), made.data(), size);
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), made.data(),
+                            size);
     }
     return made;
 }
@@ -75,7 +77,8 @@ bool for_each_found(const std::string& pattern, Each each)
 // the walk; every other entry is a file, links to files included.
 bool is_walked_folder(DWORD attributes)
 {
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 bool add_folder(const std::string& top, std::vector<std::string>& paths)
@@ -85,14 +88,15 @@ bool add_folder(const std::string& top, std::vector<std::string>& paths)
     while (!folders.empty()) {
         const std::string folder = std::move(folders.back());
         folders.pop_back();
-        const bool listed = for_each_found(joined(folder, "*", '\\'), [&](const WIN32_FIND_DATAW& found) {
-            std::string path = joined(folder, utf8(found.cFileName), '/');
-            if (is_walked_folder(found.dwFileAttributes)) {
-                folders.push_back(std::move(path));
-            } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                paths.push_back(std::move(path));
-            }
-        });
+        const bool listed =
+            for_each_found(joined(folder, "*", '\\'), [&](const WIN32_FIND_DATAW& found) {
+                std::string path = joined(folder, utf8(found.cFileName), '/');
+                if (is_walked_folder(found.dwFileAttributes)) {
+                    folders.push_back(std::move(path));
+                } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    paths.push_back(std::move(path));
+                }
+            });
         if (!listed) {
             say_cannot_list(folder);
             listed_all = false;

@@ -30,13 +30,16 @@ enum class Column {
 };
 inline constexpr std::size_t column_count = 14;
 inline constexpr std::array<std::string_view, column_count> column_names{
-    "file",  "keyword", "iso",   "width",       "height",      "quality",  "shutter_speed",
-    "aperture", "date1", "date2", "date3", "dates_agree", "exit_status", "messages"};
+    "file",     "keyword", "iso",   "width", "height",      "quality",     "shutter_speed",
+    "aperture", "date1",   "date2", "date3", "dates_agree", "exit_status", "messages"};
 
 // One row: each cell a view into the run's kept texts, the path and the row's own buffers.
 struct ReportRow {
     std::array<std::string_view, column_count> cells{};
-    std::string_view& operator[](Column column) { return cells.at(static_cast<std::size_t>(column)); }
+    std::string_view& operator[](Column column)
+    {
+        return cells.at(static_cast<std::size_t>(column));
+    }
 };
 
 // Room for what a row makes of its own: the exit status, and the messages joined.

@@ -104,7 +104,10 @@ ReportRow row_of(std::string_view path, std::string_view report, std::string_vie
     // Each message stands on a line of its own in the kept messages.
     for_each_line(messages, [&](std::string_view line, bool /*ended*/) { said.add(line); });
     row[Column::messages] = said.text();
-    char* const end = std::to_chars(buffers.status.data(), buffers.status.data() + buffers.status.size(), status).ptr;
-    row[Column::exit_status] = {buffers.status.data(), static_cast<std::size_t>(end - buffers.status.data())};
+    char* const end =
+        std::to_chars(buffers.status.data(), buffers.status.data() + buffers.status.size(), status)
+            .ptr;
+    row[Column::exit_status] = {buffers.status.data(),
+                                static_cast<std::size_t>(end - buffers.status.data())};
     return row;
 }

@@ -12,7 +12,8 @@ RunOutput::RunOutput(std::span<char> report, std::span<char> messages)
 {
 }
 
-void RunOutput::print(Stream to, const char* format, ...)
+// printf-style, so that the compiler checks each format against its values.
+void RunOutput::print(Stream to, const char* format, ...) // NOLINT(cert-dcl50-cpp)
 {
     Sink& into = sink(to);
     std::va_list values;

@@ -117,11 +117,13 @@ TEST(ReportRow, TakesEachValueAsTheReportPrintsIt)
                   "          ISO: 100\n         Size: 640 x 480\nERROR: unknown Quality\n"
                   "\n        Date1: A\n        Date2: A\n        Date3: A\n",
                   "ERROR: bad shutter speed value\nERROR: bad aperature value", 0,
-                  "x.jpg,,100,640,480,,,,A,A,A,yes,0,ERROR: unknown Quality ERROR: bad shutter speed "
+                  "x.jpg,,100,640,480,,,,A,A,A,yes,0,ERROR: unknown Quality ERROR: bad shutter "
+                  "speed "
                   "value ERROR: bad aperature value\r\n"},
              // Stopped inside the size line: the width alone.
-             Case{"stopped at the height", "          ISO: 100\n         Size: 1344", "ERROR: couldn't read file\n",
-                  1, "x.jpg,,100,1344,,,,,,,,,1,ERROR: couldn't read file\r\n"},
+             Case{"stopped at the height", "          ISO: 100\n         Size: 1344",
+                  "ERROR: couldn't read file\n", 1,
+                  "x.jpg,,100,1344,,,,,,,,,1,ERROR: couldn't read file\r\n"},
              Case{"not the camera's", "", "ERROR: not a \"SONY\" file.\n(EVIL)\n", 1,
                   "x.jpg,,,,,,,,,,,,1,\"ERROR: not a \"\"SONY\"\" file. (EVIL)\"\r\n"},
              // Dates printed empty: no verdict, as in the page.
@@ -137,9 +139,15 @@ TEST(ReportRow, TakesEachValueAsTheReportPrintsIt)
 // UTF-8 bytes would put U+FF5A (EF BD 9A) before U+1F600 (F0 9F 98 80).
 TEST(PathOrder, SortsAsThePageDoes)
 {
-    std::vector<std::string> paths{"d/\xEF\xBD\x9A.jpg", "d/b.jpg", "d/\xF0\x9F\x98\x80.jpg",
-                                   "d/\xC3\xA9.jpg",     "d/B.jpg", "d/a/z.jpg",
-                                   "d/a.jpg",            "d",       "d/\xFF.jpg"};
+    std::vector<std::string> paths{"d/\xEF\xBD\x9A.jpg",
+                                   "d/b.jpg",
+                                   "d/\xF0\x9F\x98\x80.jpg",
+                                   "d/\xC3\xA9.jpg",
+                                   "d/B.jpg",
+                                   "d/a/z.jpg",
+                                   "d/a.jpg",
+                                   "d",
+                                   "d/\xFF.jpg"};
     std::stable_sort(paths.begin(), paths.end(), comes_before);
     EXPECT_EQ(paths, (std::vector<std::string>{"d", "d/B.jpg", "d/a.jpg", "d/a/z.jpg", "d/b.jpg",
                                                "d/\xC3\xA9.jpg", "d/\xF0\x9F\x98\x80.jpg",
