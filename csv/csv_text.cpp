@@ -46,6 +46,9 @@ Needs needs_of(std::string_view value)
 // quoted: as the page decodes the program's output and the browser a file's name.
 void write_text(std::FILE* out, std::string_view text, Needs needs)
 {
+    if (text.empty()) {
+        return; // an empty value's view may point nowhere
+    }
     if (!needs.rewriting) {
         std::fwrite(text.data(), 1, text.size(), out);
         return;

@@ -229,8 +229,10 @@ class PicprobeCsv(unittest.TestCase):
         for i in range(1000):
             self.write(f'many/DSC{i:05}.JPG', sample_bytes())
         counted = os.path.join(self.folder, 'calls')
+        # A sanitizer build's leak check cannot run under strace.
         subprocess.run(['strace', '-f', '-c', '-o', counted, options.program, 'many'], cwd=self.folder,
-                       stdout=subprocess.DEVNULL, check=True)
+                       stdout=subprocess.DEVNULL, check=True,
+                       env={**os.environ, 'ASAN_OPTIONS': 'detect_leaks=0'})
         with open(counted, encoding='utf-8') as calls:
             total = int(calls.read().splitlines()[-1].split()[-2])
         self.assertLessEqual(total / 1000, 4, f'{total} system calls for 1000 pictures')
