@@ -4,14 +4,21 @@
 // The runs are in workers, one per core. Every text from a file or a file name reaches
 // the page through textContent only.
 import { compileProgram } from './wasi_host.js';
-import { csvOf } from './report.js';
+import { csvOf, stoppedRun } from './report.js';
 import { firstBytes } from './first_bytes.js';
 import { startWorkers } from './program_pool.js';
 
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
-const { bytesToRead, run } = await startWorkers(element('picprobe-worker').textContent,
-    await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0))));
+// Without the program the page can read nothing: it says so, and its choosers stay off.
+let workers = null;
+try {
+    workers = await startWorkers(element('picprobe-worker').textContent,
+        await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0))));
+} catch (error) {
+    element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
+}
+const { bytesToRead, run } = workers ?? {};
 
 // The table's columns: heading, the row's field, and whether it sorts as a number. The
 // size shows as the report prints it and sorts by width, then height.
@@ -101,7 +108,7 @@ function tableRow(row) {
 // The report as a terminal shows it: both streams in the order written, standard error
 // marked; then the exit status in words. Its lines are put in when it is first opened:
 // thousands of closed reports cost the page only their summaries.
-function reportOf({ row, streams, status, number }) {
+function reportOf({ row, streams, status, end, number }) {
     const details = make('details', undefined, 'report');
     const heading = make('summary', `${row.file}: ${row.outcome}`);
     heading.id = `report-${number}`;
@@ -112,8 +119,8 @@ function reportOf({ row, streams, status, number }) {
         for (const { stream, text } of streams) {
             pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
         }
-        const end = status === null ? `Not run: ${row.messages}` : `Exit status ${status}: ${row.outcome}`;
-        details.append(pre, make('p', end));
+        const shownEnd = end ?? `Exit status ${status}: ${row.outcome}`;
+        details.append(pre, make('p', shownEnd));
     }, { once: true });
     return details;
 }
@@ -124,9 +131,11 @@ function summary() {
     const parts = [`${pictures} read`,
         `${count((row) => row.dates_agree === 'no')} with dates that disagree`,
         `${count((row) => row.outcome === "not the camera's")} not the camera's`];
-    const unreadable = count((row) => row.outcome === 'could not be read');
-    if (unreadable > 0) {
-        parts.push(`${unreadable} could not be read`);
+    for (const outcome of ['could not be read', 'stopped unexpectedly']) {
+        const counted = count((row) => row.outcome === outcome);
+        if (counted > 0) {
+            parts.push(`${counted} ${outcome}`);
+        }
     }
     return parts.join('; ');
 }
@@ -168,10 +177,14 @@ async function readAll(found) {
         }
         const read = readBatch(batch);
         reads.push(read);
-        runs.push(read.then((contents) => run(contents, batch.map(({ path }) => path))).then((done) => {
-            progress.value += done.length;
-            return done;
-        }));
+        const paths = batch.map(({ path }) => path);
+        // A batch that no worker could run still gets its rows.
+        runs.push(read.then((contents) => run(contents, paths))
+            .catch((error) => paths.map((path) => stoppedRun(path, error)))
+            .then((done) => {
+                progress.value += done.length;
+                return done;
+            }));
     }
     show((await Promise.all(runs)).flat());
 }
@@ -199,14 +212,14 @@ function show(runs) {
     const tableRows = document.createDocumentFragment();
     const shown = filters[element('filter').value];
     const making = reportsToMake.length > 0;
-    for (const { row, streams, status } of runs) {
+    for (const { row, streams, status, end } of runs) {
         row.size = sizeOf(row); // the table's, not the CSV's
         const tr = tableRow(row);
         tr.hidden = !shown(row);
         rows.push({ row, tr });
         rowOfLine.set(tr, row);
         tableRows.append(tr);
-        reportsToMake.push({ row, streams, status, number: rows.length });
+        reportsToMake.push({ row, streams, status, end, number: rows.length });
     }
     element('table').tBodies[0].append(tableRows);
     element('results').hidden = false;
@@ -307,7 +320,9 @@ document.addEventListener('drop', async (event) => {
         element('status').textContent = `The browser would not list what was dropped: ${error.message}`;
     }
 });
-for (const input of [element('files'), element('folder')]) {
-    input.disabled = false;
+if (workers) {
+    for (const input of [element('files'), element('folder')]) {
+        input.disabled = false;
+    }
+    element('status').textContent = 'No pictures read yet.';
 }
-element('status').textContent = 'No pictures read yet.';

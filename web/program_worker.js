@@ -3,33 +3,35 @@
 // batch's runs as the page shows them. So the runs are off the page's thread, and each
 // worker runs on a core of its own.
 import { endOfFields, programOf, runPicprobe } from './wasi_host.js';
-import { rowOf, streamsInOrder } from './report.js';
+import { rowOf, stoppedRun, streamsInOrder, unreadRun } from './report.js';
 
+let compiled;
 let program;
 
-// A file the browser would not hand over: the program never saw it, and no status is
-// the program's.
-function unread(path) {
-    const row = { ...rowOf(path, [], 0), exit_status: '', outcome: 'could not be read',
-        messages: 'The browser could not read this file.' };
-    return { row, streams: [], status: null };
+// One picture's run. A run that throws or traps gives its file a row that says so, and
+// the next run gets a fresh memory: the stopped one may have left it in any state.
+function runOne(path, bytes) {
+    if (bytes === null) {
+        return unreadRun(path);
+    }
+    try {
+        const { pieces, status } = runPicprobe(program, path, bytes);
+        return { row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status };
+    } catch (error) {
+        program = programOf(compiled);
+        return stoppedRun(path, error);
+    }
 }
 
 // Each picture's first bytes (null for a file the browser could not read) and its path.
 function runBatch({ batch, contents, paths }) {
-    const runs = paths.map((path, i) => {
-        if (contents[i] === null) {
-            return unread(path);
-        }
-        const { pieces, status } = runPicprobe(program, path, contents[i]);
-        return { row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status };
-    });
-    postMessage({ batch, runs });
+    postMessage({ batch, runs: paths.map((path, i) => runOne(path, contents[i])) });
 }
 
 onmessage = ({ data }) => {
     if (data.compiled) {
-        program = programOf(data.compiled);
+        compiled = data.compiled;
+        program = programOf(compiled);
         postMessage({ bytesToRead: endOfFields(program) });
     } else {
         runBatch(data);

@@ -83,6 +83,23 @@ export function rowOf(file, pieces, status) {
     return row;
 }
 
+// A run that did not end as the program ends its runs: no exit status is the program's,
+// and the report says what became of it.
+function runNotFinished(path, outcome, message, end) {
+    const row = { ...rowOf(path, [], 0), exit_status: '', outcome, messages: message };
+    return { row, streams: [], status: null, end: `${end}: ${message}` };
+}
+
+// A file the browser would not hand over: the program never saw it.
+export function unreadRun(path) {
+    return runNotFinished(path, 'could not be read', 'The browser could not read this file.', 'Not run');
+}
+
+// A run that threw or trapped, or that no worker could take, with the engine's own words.
+export function stoppedRun(path, error) {
+    return runNotFinished(path, 'stopped unexpectedly', `The program stopped unexpectedly: ${error}`, 'Stopped');
+}
+
 // A cell that a spreadsheet would take for a formula gets a leading apostrophe, so that
 // it shows as text (OWASP, CSV injection); then RFC 4180 quoting.
 function csvCell(value) {

@@ -24,15 +24,19 @@ const load = (name) => import(join(modules, name));
 class StandInWorker {
     static made = [];
 
+    static startsFailing = false;
+
     constructor(url) {
         this.url = url;
         this.received = [];
+        this.terminated = false;
         StandInWorker.made.push(this);
     }
 
     postMessage(message, transfer = []) {
         if (message.compiled) {
-            queueMicrotask(() => this.onmessage({ data: { bytesToRead: 476 } }));
+            queueMicrotask(() => (StandInWorker.startsFailing ? this.fail('no memory')
+                : this.onmessage({ data: { bytesToRead: 476 } })));
         } else {
             this.received.push({ message, transfer });
         }
@@ -40,6 +44,15 @@ class StandInWorker {
 
     answer(batch) {
         this.onmessage({ data: { batch, runs: [`runs of batch ${batch}`] } });
+    }
+
+    // An error the worker did not catch, as the browser reports it to the page.
+    fail(message) {
+        this.onerror({ message, preventDefault() {} });
+    }
+
+    terminate() {
+        this.terminated = true;
     }
 
     batches() {
@@ -50,6 +63,7 @@ class StandInWorker {
 // Starts the pool with two stand-in workers; answers the pool and the object URLs made and revoked.
 async function twoWorkers() {
     StandInWorker.made = [];
+    StandInWorker.startsFailing = false;
     const urls = { made: [], revoked: [] };
     const { createObjectURL, revokeObjectURL } = URL;
     globalThis.Worker = StandInWorker;
@@ -87,10 +101,11 @@ test('the pool holds two batches a worker, and matches each answer to the batch 
     // Two batches each; batches 4 and 5 wait for an answer.
     assert.deepEqual(first.batches(), [0, 1]);
     assert.deepEqual(second.batches(), [2, 3]);
-    // The bytes are handed over, not copied; a file that was not read has none.
+    // The bytes are copied, not handed over: the page keeps them for another worker.
     const { message, transfer } = second.received[1];
     assert.deepEqual(message.paths, ['3.jpg', '3-unread.jpg']);
-    assert.deepEqual(transfer, [message.contents[0].buffer]);
+    assert.deepEqual(message.contents, batch(3));
+    assert.deepEqual(transfer, []);
 
     // The second worker answers its later batch first: that batch's runs, and no other's.
     second.answer(3);
@@ -106,6 +121,56 @@ test('the pool holds two batches a worker, and matches each answer to the batch 
         worker.answer(answered);
     }
     assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
+});
+
+// Lets the stand-ins start and the pool's reactions run.
+const settle = () => new Promise((done) => { setImmediate(done); });
+
+test('a worker that fails is replaced, and the batches it held run on the others', async () => {
+    const { pool, workers: [first, second] } = await twoWorkers();
+    const runs = Array.from({ length: 5 }, (_, n) => pool.run([new Uint8Array([n])], [`${n}.jpg`]));
+    assert.deepEqual([first.batches(), second.batches()], [[0, 1], [2, 3]]);
+    first.fail('a worker that throws');
+    assert.equal(first.terminated, true);
+    // Its batches go to the front of the queue; the other worker takes them as it answers.
+    second.answer(2);
+    assert.deepEqual(second.batches(), [2, 3, 0]);
+    await settle();
+    const third = StandInWorker.made[2];
+    assert.deepEqual(third.batches(), [1, 4]);
+    for (const [worker, answered] of [[second, 3], [second, 0], [third, 1], [third, 4]]) {
+        worker.answer(answered);
+    }
+    assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
+    // A late answer of the failed worker changes nothing.
+    first.answer(0);
+});
+
+test('a batch that fails two workers is given up, and with no worker left none can run', async () => {
+    const { pool, workers: [first, second] } = await twoWorkers();
+    const doomed = pool.run([null], ['doomed.jpg']);
+    first.fail('first failure');
+    await settle();
+    const [taker] = StandInWorker.made.filter((worker) => !worker.terminated && worker.batches().includes(0));
+    assert.equal(taker, second);
+    second.fail('second failure');
+    await assert.rejects(doomed, /a worker failed: second failure/);
+    await settle();
+    // No replacement can start now: what waits, and what comes, fails instead of waiting.
+    StandInWorker.startsFailing = true;
+    for (const worker of StandInWorker.made.filter(({ terminated }) => !terminated)) {
+        worker.fail('gone');
+    }
+    await settle();
+    await assert.rejects(pool.run([null], ['late.jpg']), /no memory/);
+});
+
+test('no pool starts when no worker can', async () => {
+    StandInWorker.made = [];
+    StandInWorker.startsFailing = true;
+    globalThis.Worker = StandInWorker;
+    const { startWorkers } = await load('program_pool.js');
+    await assert.rejects(startWorkers('postMessage(0)', {}), /no memory/);
 });
 
 test("the workers' script URL is revoked once they have started", async () => {
@@ -185,10 +250,11 @@ test('a file the browser could not hand over has no exit status: the program nev
     globalThis.postMessage = (message) => posted.push(message);
     await load('program_worker.js');
     globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
-    const [{ batch, runs: [{ row, streams, status }] }] = posted;
+    const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
     assert.equal(batch, 7);
     assert.equal(status, null);
     assert.deepEqual(streams, []);
+    assert.equal(end, 'Not run: The browser could not read this file.');
     assert.equal(row.exit_status, '');
     assert.equal(row.outcome, 'could not be read');
     const { csvOf } = await load('report.js');

@@ -601,3 +601,91 @@ test('a dropped file whose handle or entry no longer gives its file is named unr
             server.close();
         }
     });
+
+// A prelude before the workers' own script, as the memory case puts one: one run that
+// traps (the picture named trap.jpg makes a real WebAssembly trap, an `unreachable`,
+// while the program reads its arguments), and, when asked, a first worker that throws
+// on every batch it is handed.
+function faultyWorkers(firstWorkerThrows) {
+    return `(${(throwing) => {
+        const Worker = window.Worker;
+        const trapInRun = `const trap = new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 97, 115,
+                109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 7, 8, 1, 4, 116, 114, 97, 112, 0, 0, 10, 5, 1, 3, 0, 0,
+                11))).exports.trap;
+            const Instance = WebAssembly.Instance;
+            WebAssembly.Instance = function trapping(module, imports) {
+                const calls = imports.wasi_snapshot_preview1;
+                if (Object.keys(calls).includes('args_get')) {
+                    const { memory } = imports.env;
+                    const argsGet = calls.args_get;
+                    imports = { ...imports, wasi_snapshot_preview1: { ...calls, args_get(list, text) {
+                        const result = argsGet(list, text);
+                        const bytes = new Uint8Array(memory.buffer, text, Math.min(4096, memory.buffer.byteLength - text));
+                        if (new TextDecoder().decode(bytes).split('\\0')[1].endsWith('trap.jpg')) {
+                            trap();
+                        }
+                        return result;
+                    } } };
+                }
+                return new Instance(module, imports);
+            };`;
+        const throwOnBatches = `addEventListener('message', (event) => {
+                if (event.data.batch !== undefined) {
+                    event.stopImmediatePropagation();
+                    throw new Error('a worker that fails');
+                }
+            });`;
+        let made = 0;
+        window.Worker = function faulty() {
+            const source = document.getElementById('picprobe-worker').textContent;
+            const parts = [trapInRun, made++ === 0 && throwing ? throwOnBatches : '', source];
+            return new Worker(URL.createObjectURL(new Blob(parts, { type: 'text/javascript' })));
+        };
+    }})(${firstWorkerThrows})`;
+}
+
+// 200 pictures, one of them named trap.jpg.
+function twoHundredPictures() {
+    const many = join(folder, 'two-hundred');
+    mkdirSync(many, { recursive: true });
+    const names = Array.from({ length: 199 }, (_, i) => `DSC${String(i).padStart(4, '0')}.JPG`);
+    for (const name of [...names, 'trap.jpg']) {
+        copyFileSync(join(examples, 'sample.jpg'), join(many, name));
+    }
+    return [...names, 'trap.jpg'].map((name) => join(many, name));
+}
+
+const sampleRow = 'BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,';
+
+test('a run that traps stops only its own file', unless('beforePage'), async () => {
+    const page = await openPage({ beforePage: faultyWorkers(false) });
+    await page.chooseFiles(twoHundredPictures());
+    await page.waitForStatus(/ read;/);
+    assert.equal(await page.status(),
+        "200 pictures read; 0 with dates that disagree; 0 not the camera's; 1 stopped unexpectedly");
+    assert.equal(await outcomeOf(page, 'trap.jpg'), 'stopped unexpectedly');
+    assert.match((await page.report('trap.jpg')).end,
+        /^Stopped: The program stopped unexpectedly: RuntimeError: \S/);
+    assert.equal(await page.evaluate(() => document.getElementById('progress').value), 200);
+    // Every other file as without the fault, the worker's next runs included.
+    const lines = (await page.csv()).split('\r\n');
+    assert.deepEqual(lines.slice(1, 200), Array.from({ length: 199 },
+        (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
+    assert.match(lines[200], /^trap\.jpg,,,,,,,,,,,,,The program stopped unexpectedly: RuntimeError: /);
+    await page.show("Not the camera's or unreadable");
+    assert.deepEqual(await page.shownFiles(), ['trap.jpg']);
+    await page.close();
+});
+
+test('a worker that throws is replaced, and its batches are read by another', unless('beforePage'), async () => {
+    const page = await openPage({ beforePage: faultyWorkers(true) });
+    const pictures = twoHundredPictures().filter((name) => !name.endsWith('trap.jpg'));
+    await page.chooseFiles(pictures);
+    await page.waitForStatus(/ read;/);
+    assert.equal(await page.status(), "199 pictures read; 0 with dates that disagree; 0 not the camera's");
+    assert.equal(await page.evaluate(() => document.getElementById('progress').value), 199);
+    assert.deepEqual((await page.csv()).split('\r\n').slice(1, -1), Array.from({ length: 199 },
+        (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
+    assert.equal((await page.report('DSC0000.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    await page.close();
+});
