@@ -3,7 +3,8 @@
 # module (base64), its workers' script as text, and the page's ES modules inlined into one
 # module script. The page's Content-Security-Policy names the script and the style by their
 # SHA-256, so that nothing else runs or styles it; it lets workers start only from the
-# page's own blobs (the workers' script), and allows no connection at all.
+# page's own blobs (the workers' script), shows pictures only from the page's own blobs
+# (the files chosen), and allows no connection at all.
 #   build_page.sh PICPROBE.wasm OUT.html BODY.html STYLE.css WORKER.js... -- PAGE.js...
 set -eu
 wasm=$1
@@ -37,7 +38,7 @@ hash() { printf '%s' "$1" | sha256sum | cut -c1-64 | tr a-f A-F | basenc --base1
 {
     printf '<!DOCTYPE html>\n<html lang="en">\n<head>\n<meta charset="utf-8">\n'
     printf '<meta http-equiv="Content-Security-Policy" content="default-src '"'none'"'; '
-    printf "script-src 'sha256-%s' 'wasm-unsafe-eval'; worker-src blob:; style-src 'sha256-%s'; " \
+    printf "script-src 'sha256-%s' 'wasm-unsafe-eval'; worker-src blob:; img-src blob:; style-src 'sha256-%s'; " \
         "$(hash "$script")" "$(hash "$style_text")"
     printf "base-uri 'none'; form-action 'none'\">\n"
     printf '<meta name="viewport" content="width=device-width, initial-scale=1">\n'

@@ -119,7 +119,8 @@ function onTerminal(file) {
     return { text: run.stdout.toString('utf8').replaceAll('\r\n', '\n'), status: run.status };
 }
 
-// The outcome, the table's last column.
+// A row's values, after its picture; the outcome is the last.
+const valuesOf = async (page, file) => (await page.cells(file)).slice(1);
 const outcomeOf = async (page, file) => (await page.cells(file)).at(-1);
 
 test('each report reads as the Linux program shows it on a terminal', async () => {
@@ -151,7 +152,7 @@ test('a dropped folder is read to its last file', unless('drop'), async () => {
     await page.waitForStatus(/ read;/);
     // Chromium hands a page no file of a dropped folder whose name it deems unsafe.
     assert.deepEqual(await page.shownFiles(), inFolder.filter((path) => !path.includes('<')));
-    assert.equal((await page.cells('pictures/deeper/deepest/nested.jpg'))[0], 'GARDEN');
+    assert.equal((await valuesOf(page, 'pictures/deeper/deepest/nested.jpg'))[0], 'GARDEN');
     assert.equal((await page.report('pictures/sample.jpg')).text, onTerminal(join(examples, 'sample.jpg')).text);
     await page.close();
 });
@@ -268,7 +269,7 @@ test('the CSV keeps formulas as text and holds only the rows the filter shows', 
 test('names and keywords from files stay text, and nothing leaves the page', async () => {
     const page = await openPage();
     await choose(page, [hostileName, 'sample.jpg']);
-    assert.equal((await page.cells(hostileName))[0], '<svg onload=alert()>');
+    assert.equal((await valuesOf(page, hostileName))[0], '<svg onload=alert()>');
     assert.ok((await page.shownFiles()).includes(hostileName));
     assert.equal(await page.countOf('img'), 0);
     // The policy forbids every connection, also one that a script would try.
@@ -296,7 +297,7 @@ test('names and keywords show their spaces, tabs and line ends as they are', asy
     // What the cells show, not only what they hold: a space at either end and a run of
     // spaces stay where a browser would collapse them.
     const shown = await page.evaluate(() => [...document.querySelectorAll('tbody tr')]
-        .map((tr) => [tr.cells[0].innerText, tr.cells[1].innerText]));
+        .map((tr) => [tr.cells[1].innerText, tr.cells[2].innerText]));
     const expected = [[' lead.jpg', ' AB'], ['line\nend.jpg', 'BEACH'], ['sample.jpg', 'BEACH'],
         ['tab\there.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']];
     assert.deepEqual(shown, expected.filter(([name]) => name in spaced || name === 'sample.jpg'));

@@ -1,0 +1,95 @@
+// The view: one picture as large as the window allows, beside the row's values and the
+// report as a terminal shows it. A modal dialog: the focus moves into it, ← and → (or its
+// buttons) step through the table's rows in their order and filter, and Escape closes it
+// and puts the focus back where it was.
+import { make } from './table.js';
+
+// The values the view lists, as the table shows them.
+const viewValues = [
+    ['Keyword', 'keyword'], ['ISO', 'iso'], ['Size', 'size'], ['Quality', 'quality'],
+    ['Shutter speed', 'shutter_speed', (value) => (value === '' ? '' : `1/${value} s`)],
+    ['Aperture', 'aperture'], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
+    ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
+];
+
+// A report's lines as a terminal shows them: both streams in the order written, standard
+// error marked; then how the run ended.
+export function reportLines({ row, streams, status, end }) {
+    const pre = make('pre');
+    for (const { stream, text } of streams) {
+        pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
+    }
+    return [pre, make('p', end ?? `Exit status ${status}: ${row.outcome}`)];
+}
+
+export class PictureView {
+    // `runsShown` answers the runs of the table's rows shown, in their order.
+    constructor(dialog, runsShown) {
+        this.dialog = dialog;
+        this.runsShown = runsShown;
+        this.run = null;
+        this.opener = null;
+        dialog.querySelector('.previous').addEventListener('click', () => this.step(-1));
+        dialog.querySelector('.next').addEventListener('click', () => this.step(1));
+        dialog.querySelector('.close').addEventListener('click', () => dialog.close());
+        dialog.addEventListener('keydown', (event) => {
+            if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
+                event.preventDefault();
+                this.step(event.key === 'ArrowLeft' ? -1 : 1);
+            }
+        });
+        dialog.addEventListener('close', () => {
+            this.opener?.focus();
+            this.dialog.querySelector('.view-picture').replaceChildren();
+        });
+    }
+
+    open(run, opener) {
+        this.opener = opener;
+        this.show(run);
+        if (!this.dialog.open) {
+            this.dialog.showModal();
+        }
+        this.dialog.querySelector('.close').focus();
+    }
+
+    step(by) {
+        const runs = this.runsShown();
+        const at = runs.indexOf(this.run);
+        const next = runs[at + by];
+        if (next) {
+            this.show(next);
+        }
+    }
+
+    show(run) {
+        this.run = run;
+        const { row } = run;
+        this.dialog.querySelector('.view-title').textContent = row.file;
+        const picture = this.dialog.querySelector('.view-picture');
+        const img = make('img');
+        img.alt = `The picture in ${row.file}`;
+        img.addEventListener('error', () => img.replaceWith(make('p', 'The browser cannot show this file as a picture.',
+            'no-picture')));
+        if (run.file) {
+            img.src = run.pictureUrl();
+            picture.replaceChildren(img);
+        } else {
+            picture.replaceChildren(make('p', 'The browser could not read this file.', 'no-picture'));
+        }
+        const values = make('dl');
+        for (const [title, field, shown] of viewValues) {
+            values.append(make('dt', title), make('dd', shown ? shown(row[field]) : row[field]));
+        }
+        this.dialog.querySelector('.view-values').replaceChildren(values);
+        this.dialog.querySelector('.view-report').replaceChildren(...reportLines(run));
+        const runs = this.runsShown();
+        const at = runs.indexOf(run);
+        const focused = document.activeElement;
+        this.dialog.querySelector('.previous').disabled = at <= 0;
+        this.dialog.querySelector('.next').disabled = at < 0 || at === runs.length - 1;
+        if (focused?.disabled) { // the end of the rows: the focus stays in the view
+            this.dialog.querySelector('.close').focus();
+        }
+    }
+}
