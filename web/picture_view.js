@@ -16,6 +16,7 @@ const viewValues = [
 // error marked; then how the run ended.
 export function reportLines({ row, streams, status, end }) {
     const pre = make('pre');
+    pre.tabIndex = 0; // a report wider than its box scrolls, from the keyboard too
     for (const { stream, text } of streams) {
         pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
     }

@@ -275,9 +275,9 @@ test('names and keywords from files stay text, and nothing leaves the page', asy
     // The policy forbids every connection, also one that a script would try.
     assert.equal(await page.evaluate(() => fetch('http://127.0.0.1:9/').then(() => 'fetched', () => 'blocked')),
         'blocked');
-    // The page itself is all that was loaded, and nothing is stored.
-    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name)),
-        []);
+    // Nothing was loaded but the page and the pictures from its own blobs, and nothing is stored.
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+        .map((entry) => entry.name).filter((name) => !name.startsWith('blob:'))), []);
     assert.deepEqual(await page.evaluate(() => [document.cookie, localStorage.length, sessionStorage.length]),
         ['', 0, 0]);
     await page.close();
@@ -689,4 +689,160 @@ test('a worker that throws is replaced, and its batches are read by another', un
         (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
     assert.equal((await page.report('DSC0000.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
     await page.close();
+});
+
+// What the picture cell of each file's row holds, once each picture shown has loaded or
+// failed: run in the page.
+function picturesShown() {
+    return new Promise((done) => {
+        const look = () => {
+            const boxes = [...document.querySelectorAll('tbody .thumbnail')];
+            const settled = boxes.every((box) => box.querySelector('.no-picture')
+                || (box.querySelector('img')?.complete && box.querySelector('img').naturalWidth > 0));
+            if (!settled) {
+                requestAnimationFrame(look);
+                return;
+            }
+            done(boxes.map((box) => {
+                const img = box.querySelector('img');
+                return [box.closest('tr').querySelector('th').textContent,
+                    img ? `${img.src.slice(0, 5)} ${img.naturalWidth}x${img.naturalHeight} alt="${img.alt}"`
+                        : box.textContent,
+                    box.getAttribute('aria-hidden'), `${box.offsetWidth}x${box.offsetHeight}`];
+            }));
+        };
+        look();
+    });
+}
+
+test('each picture shows beside its data, and a file that is no picture a placeholder', async () => {
+    const page = await openPage();
+    await choose(page, ['sample.jpg', 'empty.jpg', 'cut_short.jpg', 'other_maker.jpg']);
+    // Decoded by the browser from the file itself; the row's name tells which file it is,
+    // so the picture is hidden from assistive technology and has no text of its own.
+    assert.deepEqual(await page.evaluate(picturesShown), [
+        ['cut_short.jpg', 'No picture', 'true', '64x48'],
+        ['empty.jpg', 'No picture', 'true', '64x48'],
+        ['other_maker.jpg', 'blob: 8x8 alt=""', 'true', '64x48'],
+        ['sample.jpg', 'blob: 8x8 alt=""', 'true', '64x48'],
+    ]);
+    assert.equal(await page.countOf('img'), 0);
+    // The row and the report stay as they were.
+    assert.equal(await outcomeOf(page, 'empty.jpg'), "not the camera's");
+    assert.equal((await page.report('cut_short.jpg')).text, onTerminal(join(folder, 'pictures', 'cut_short.jpg')).text);
+    await page.close();
+});
+
+test('of 1,000 rows, only those near the window get their pictures', async () => {
+    const page = await openPage();
+    const thousand = join(folder, 'thousand');
+    mkdirSync(thousand);
+    const names = Array.from({ length: 1000 }, (_, i) => join(thousand, `DSC${String(i).padStart(4, '0')}.JPG`));
+    for (const name of names) {
+        copyFileSync(join(examples, 'sample.jpg'), name);
+    }
+    await page.chooseFiles(names);
+    await page.waitForStatus(/ read;/);
+    const pictures = () => page.evaluate(() => new Promise((done) => {
+        // Two frames, for the browser to tell the page which rows are near.
+        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelectorAll('tbody img').length)));
+    }));
+    const first = await pictures();
+    assert.ok(first > 0 && first < 100, `${first} pictures asked for at first`);
+    // Scrolled to its end, the table's last rows get theirs.
+    await page.evaluate(() => {
+        const box = document.querySelector('.scroll');
+        box.scrollTop = box.scrollHeight;
+    });
+    await page.evaluate(() => new Promise((done) => {
+        const look = () => (document.querySelector('tbody tr:last-child img') ? done() : requestAnimationFrame(look));
+        look();
+    }));
+    assert.ok(await pictures() < 200);
+    await page.close();
+});
+
+test('the view opens from a name, steps through the rows shown and closes from the keyboard', async () => {
+    const page = await openPage();
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'empty.jpg', 'bad_codes.jpg']);
+    // The view once its picture has loaded, or given way to its placeholder.
+    const view = () => page.evaluate(() => new Promise((settled) => {
+        const look = () => {
+            const img = document.querySelector('.view-picture img');
+            if (img && !(img.complete && img.naturalWidth > 0)) {
+                requestAnimationFrame(look);
+            } else {
+                settled();
+            }
+        };
+        look();
+    })).then(() => page.evaluate(() => {
+        const dialog = document.getElementById('view');
+        return { open: dialog.open, title: dialog.querySelector('h2').textContent,
+            focus: document.activeElement.textContent,
+            values: [...dialog.querySelectorAll('dd')].map((dd) => dd.textContent).join('|'),
+            report: dialog.querySelector('pre')?.textContent, end: dialog.querySelector('.view-report p')?.textContent,
+            picture: dialog.querySelector('.view-picture img')?.alt ?? dialog.querySelector('.view-picture').textContent };
+    }));
+    await page.press('dates_disagree.jpg');
+    const opened = await view();
+    assert.deepEqual({ ...opened, report: undefined }, { open: true, title: 'dates_disagree.jpg', focus: 'Close',
+        values: 'GARDEN|400|1344 x 1024|Medium|1/60 s|3.1|1999:08:14 16:05:31|1999:08:14 16:05:31|'
+            + '2000:01:01 00:00:00|no|the whole report',
+        end: 'Exit status 0: the whole report', picture: 'The picture in dates_disagree.jpg', report: undefined });
+    assert.equal(opened.report, onTerminal(join(examples, 'dates_disagree.jpg')).text);
+    // In the table's order: the files by name.
+    await page.key('ArrowRight');
+    assert.equal((await view()).title, 'empty.jpg');
+    assert.equal((await view()).picture, 'The browser cannot show this file as a picture.');
+    await page.key('ArrowLeft');
+    await page.key('ArrowLeft');
+    assert.equal((await view()).title, 'bad_codes.jpg');
+    await page.key('ArrowLeft'); // the first: it stays
+    assert.equal((await view()).title, 'bad_codes.jpg');
+    assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    await page.key('Escape');
+    assert.deepEqual([(await view()).open, (await view()).focus], [false, 'dates_disagree.jpg']);
+    // With a filter, only the rows shown.
+    await page.show('Dates disagree');
+    await page.press('dates_disagree.jpg');
+    await page.key('ArrowRight');
+    assert.equal((await view()).title, 'dates_disagree.jpg');
+    await page.key('Escape');
+    await page.close();
+});
+
+test('no screen size makes the page scroll sideways, and every row reads whole', async () => {
+    for (const [width, height] of [[1280, 800], [1024, 768], [768, 1024], [390, 844]]) {
+        const page = await openPage({ width, height });
+        await choose(page, ['sample.jpg', 'dates_disagree.jpg', hostileName, 'other_maker.jpg']);
+        const seen = await page.evaluate(() => {
+            const box = document.querySelector('.scroll');
+            box.scrollLeft = box.scrollWidth; // to the last column
+            const inBox = (element) => {
+                const shown = element.getBoundingClientRect();
+                const within = box.getBoundingClientRect();
+                return shown.left >= within.left - 1 && shown.right <= within.right + 1;
+            };
+            const row = document.querySelector('tbody tr');
+            const smallest = (selector, measure) => Math.min(...[...document.querySelectorAll(selector)]
+                .filter((element) => element.offsetParent !== null).map(measure));
+            return {
+                sideways: document.documentElement.scrollWidth - window.innerWidth,
+                picture: inBox(row.cells[0]), name: inBox(row.cells[1]), outcome: inBox(row.cells[row.cells.length - 1]),
+                text: smallest('td, th, p, label, summary, button, select', (element) =>
+                    parseFloat(getComputedStyle(element).fontSize)),
+                target: smallest('button, select, input, summary', (element) =>
+                    Math.min(element.getBoundingClientRect().width, element.getBoundingClientRect().height)),
+            };
+        });
+        const size = `${width} x ${height}`;
+        assert.ok(seen.sideways <= 0, `${size}: the page is ${seen.sideways} pixels wider than the window`);
+        assert.deepEqual([seen.picture, seen.name, seen.outcome], [true, true, true], `${size}: a row read whole`);
+        assert.ok(seen.target >= 24, `${size}: a control of ${seen.target} pixels`);
+        if (width <= 390) {
+            assert.ok(seen.text >= 16, `${size}: text of ${seen.text} pixels on a phone`);
+        }
+        await page.close();
+    }
 });

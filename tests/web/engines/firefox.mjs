@@ -90,6 +90,7 @@ function pageOf(page, context, downloads) {
         shownFiles: async () => Promise.all((await page.$$(aria('rowheader'))).map(textOf)),
         cells: async (file) => Promise.all((await (await row(file)).$$(aria('cell'))).map(textOf)),
         press,
+        key: (name) => page.keyboard.press(name),
         // The column whose heading is the button.
         sortOf: async (column) => (await button(column))
             .evaluate((button) => button.closest('th').getAttribute('aria-sort')),

@@ -76,10 +76,13 @@ function pageOf(driver) {
         columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
     // Elements by their computed role and accessible name, as WebKit's accessibility has them;
     // WebKitGTK gives a <select> the role of a button.
+    // An element in a hidden row has no place in the accessibility tree: asked its role,
+    // the driver fails, and the element is none of those sought.
+    const roleOf = (element) => element.getAriaRole().catch(() => null);
     async function all(role, name, within = driver) {
         const found = [];
         for (const element of await within.findElements(By.css(tags[role]))) {
-            if ((await element.getAriaRole() === role || (role === 'combobox' && await element.getTagName() === 'select'))
+            if ((await roleOf(element) === role || (role === 'combobox' && await element.getTagName() === 'select'))
                 && (name === undefined || await element.getAccessibleName() === name)) {
                 found.push(element);
             }
@@ -138,6 +141,8 @@ function pageOf(driver) {
         },
         cells: async (file) => Promise.all((await all('cell', undefined, await row(file))).map(textOf)),
         press,
+        key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
+            Escape: Key.ESCAPE }[name]).perform(),
         // The column whose heading is the button.
         sortOf: async (column) => driver.executeScript((button) => button.closest('th').getAttribute('aria-sort'),
             await one('button', column)),
