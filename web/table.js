@@ -32,25 +32,91 @@ export function make(tag, text, className) {
 const collapsible = /[\t\n\f\r]|^ | $| {2}/;
 const cellOf = (tag, text) => make(tag, text, collapsible.test(text) ? 'exact' : undefined);
 
+// How far beyond the window a row's picture is asked for, in pixels.
+const picturesAhead = 400;
+
 // The table: its rows as {run, tr}, in the order read, and the rows shown, in order.
 export class PictureTable {
     constructor(table, openView) {
         this.table = table;
-        this.openView = openView;
+        this.box = table.closest('.scroll');
         this.entries = [];
+        this.runOfRow = new Map();
+        this.rowsShown = null; // the rows shown, in order, until the order or filter changes
         this.sorted = null; // {field, ascending}
         this.shown = () => true;
+        this.buildHeadings();
+        // One listener for every row: a row's name or picture opens the view.
+        table.tBodies[0].addEventListener('click', (event) => {
+            const tr = event.target.closest('tr');
+            const chosen = event.target.closest('th button, .thumbnail');
+            if (tr && chosen) {
+                openView(this.runOfRow.get(tr), tr.cells[1].firstChild);
+            }
+        });
         // A picture is asked for only as its row comes near the window: thousands of rows
         // do not decode thousands of pictures.
-        this.nearby = new IntersectionObserver((seen) => {
-            for (const { isIntersecting, target } of seen) {
-                if (isIntersecting) {
-                    this.nearby.unobserve(target);
-                    target.dispatchEvent(new Event('nearby'));
-                }
+        const soon = () => {
+            if (!this.looking) {
+                this.looking = true;
+                requestAnimationFrame(() => {
+                    this.looking = false;
+                    this.showPicturesNear();
+                });
             }
-        }, { rootMargin: '400px' });
-        this.buildHeadings();
+        };
+        this.box.addEventListener('scroll', soon, { passive: true });
+        window.addEventListener('scroll', soon, { passive: true });
+        window.addEventListener('resize', soon);
+        this.soon = soon;
+    }
+
+    // Gives the rows near the window their pictures: the rows shown are in order down the
+    // page, so the first near one is found by halving.
+    showPicturesNear() {
+        this.rowsShown ??= [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden);
+        const rows = this.rowsShown;
+        const box = this.box.getBoundingClientRect();
+        const top = Math.max(box.top, 0) - picturesAhead;
+        const bottom = Math.min(box.bottom, window.innerHeight) + picturesAhead;
+        let low = 0;
+        let high = rows.length;
+        while (low < high) {
+            const middle = (low + high) >> 1;
+            if (rows[middle].getBoundingClientRect().bottom < top) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        for (let at = low; at < rows.length && rows[at].getBoundingClientRect().top <= bottom; at++) {
+            this.showPicture(rows[at]);
+        }
+    }
+
+    // The picture, from the file itself: the browser decodes it, the page never reads its
+    // bytes. A file the browser cannot show gets a plain placeholder.
+    showPicture(tr) {
+        const cell = tr.cells[0];
+        if (cell.firstChild) {
+            return;
+        }
+        // The picture only repeats the file's name, which the row header tells: assistive
+        // technology skips it.
+        const box = make('span', undefined, 'thumbnail');
+        box.setAttribute('aria-hidden', 'true');
+        cell.append(box);
+        const run = this.runOfRow.get(tr);
+        if (!run.file) {
+            box.append(make('span', 'No picture', 'no-picture'));
+            return;
+        }
+        const img = make('img');
+        img.alt = '';
+        img.decoding = 'async';
+        img.addEventListener('error', () => img.replaceWith(make('span', 'No picture', 'no-picture')));
+        img.src = run.pictureUrl();
+        box.append(img);
     }
 
     buildHeadings() {
@@ -75,31 +141,6 @@ export class PictureTable {
         }
     }
 
-    // The picture, from the file itself: the browser decodes it, the page never reads its
-    // bytes. A file the browser cannot show gets a plain placeholder. The picture only
-    // repeats the file's name, which the row header tells: assistive technology skips it.
-    pictureCell(run) {
-        const td = make('td', undefined, 'picture');
-        const box = make('span', undefined, 'thumbnail');
-        box.setAttribute('aria-hidden', 'true');
-        td.append(box);
-        if (!run.file) {
-            box.append(make('span', 'No picture', 'no-picture'));
-            return td;
-        }
-        box.addEventListener('nearby', () => {
-            const img = make('img');
-            img.alt = '';
-            img.decoding = 'async';
-            img.addEventListener('error', () => img.replaceWith(make('span', 'No picture', 'no-picture')));
-            img.src = run.pictureUrl();
-            box.append(img);
-        }, { once: true });
-        box.addEventListener('click', () => this.openView(run, td.parentElement.cells[1].firstChild));
-        this.nearby.observe(box);
-        return td;
-    }
-
     rowOf(run) {
         const { row } = run;
         row.size = sizeOf(row); // the table's, not the CSV's
@@ -108,9 +149,10 @@ export class PictureTable {
         name.scope = 'row';
         const button = cellOf('button', row.file);
         button.type = 'button';
-        button.addEventListener('click', () => this.openView(run, button));
         name.append(button);
-        tr.append(this.pictureCell(run), name);
+        // The picture's cell stays empty, a box of fixed size, until its row comes near:
+        // thousands of rows lay out the faster.
+        tr.append(make('td', undefined, 'picture'), name);
         for (const [, field, , shown] of valueColumns) {
             tr.append(cellOf('td', shown ? shown(row[field]) : row[field]));
         }
@@ -123,9 +165,20 @@ export class PictureTable {
         for (const run of runs) {
             const tr = this.rowOf(run);
             this.entries.push({ run, tr });
+            this.runOfRow.set(tr, run);
             made.append(tr);
         }
         this.table.tBodies[0].append(made);
+        // The pictures after the frame that shows the table: asking where the rows are
+        // would lay the table out before its first frame.
+        this.rowsShown = null;
+        requestAnimationFrame(() => setTimeout(this.soon, 0));
+    }
+
+    // The rows shown or their order changed: which are near the window is asked afresh.
+    changed() {
+        this.rowsShown = null;
+        this.soon();
     }
 
     sortBy(th, field, numeric) {
@@ -144,6 +197,7 @@ export class PictureTable {
             || a.run.row.file.localeCompare(b.run.row.file);
         const order = [...this.entries].sort(compare);
         this.table.tBodies[0].append(...order.map((entry) => entry.tr));
+        this.changed();
     }
 
     filter(shown) {
@@ -151,16 +205,11 @@ export class PictureTable {
         for (const { run, tr } of this.entries) {
             tr.hidden = !shown(run.row);
         }
+        this.changed();
     }
 
     // The runs of the rows shown, in the table's order.
     shownRuns() {
-        const runOfLine = new Map(this.entries.map(({ run, tr }) => [tr, run]));
-        return [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden).map((tr) => runOfLine.get(tr));
-    }
-
-    // The name button of a run's row, to put the focus back on.
-    nameButtonOf(run) {
-        return this.entries.find((entry) => entry.run === run)?.tr.cells[1].firstChild;
+        return [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden).map((tr) => this.runOfRow.get(tr));
     }
 }

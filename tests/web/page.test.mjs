@@ -167,26 +167,51 @@ test('a chosen folder is read to its last file, whatever the names', unless('cho
     await page.close();
 });
 
-test('a file changed after it was chosen is named unread, and the others are read', unless('changedFile'),
-    async () => {
-        // Chromium reads a chosen file only as it was when chosen. The page reads the files
-        // in batches, so the last of many is read a second or more after the choice: by
-        // then it has changed.
-        const many = join(folder, 'many');
-        mkdirSync(many);
-        const names = Array.from({ length: 1500 }, (_, i) => join(many, `DSC${String(i).padStart(4, '0')}.JPG`));
+test('a file changed after it was chosen is named unread, and the others are read',
+    unless('changedFile', 'beforePage'), async () => {
+        // Chromium reads a chosen file only as it was when chosen. The page's read of the
+        // last file is held back until the file has changed, however loaded the machine:
+        // changed only after the page had read it, the file would read well.
+        const changing = join(folder, 'changing');
+        mkdirSync(changing);
+        const names = ['DSC0001.JPG', 'DSC0002.JPG', 'DSC1499.JPG'].map((name) => join(changing, name));
         for (const name of names) {
             copyFileSync(join(examples, 'sample.jpg'), name);
         }
-        const page = await openPage();
+        const page = await openPage({
+            beforePage: () => {
+                const { stream } = Blob.prototype;
+                const held = new Promise((release) => { window.releaseHeldRead = release; });
+                Blob.prototype.stream = function heldBack() {
+                    if (this.name !== 'DSC1499.JPG') {
+                        return stream.call(this);
+                    }
+                    const reader = held.then(() => stream.call(this).getReader());
+                    return new ReadableStream({
+                        async pull(controller) {
+                            const { done, value } = await (await reader).read();
+                            if (done) {
+                                controller.close();
+                            } else {
+                                controller.enqueue(value);
+                            }
+                        },
+                        async cancel(reason) {
+                            await (await reader).cancel(reason);
+                        },
+                    });
+                };
+            },
+        });
         await page.chooseFiles(names);
         appendFileSync(names.at(-1), 'changed');
+        await page.evaluate(() => window.releaseHeldRead());
         await page.waitForStatus(/ read;/);
         assert.equal(await page.status(),
-            "1500 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
+            "3 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
         assert.equal(await outcomeOf(page, 'DSC1499.JPG'), 'could not be read');
         assert.equal((await page.report('DSC1499.JPG')).end, 'Not run: The browser could not read this file.');
-        assert.equal(await outcomeOf(page, 'DSC1498.JPG'), 'the whole report');
+        assert.equal(await outcomeOf(page, 'DSC0002.JPG'), 'the whole report');
         // The program never saw it, and it has no exit status: it is unreadable all the same.
         await page.show("Not the camera's or unreadable");
         assert.deepEqual(await page.shownFiles(), ['DSC1499.JPG']);
@@ -697,7 +722,8 @@ function picturesShown() {
     return new Promise((done) => {
         const look = () => {
             const boxes = [...document.querySelectorAll('tbody .thumbnail')];
-            const settled = boxes.every((box) => box.querySelector('.no-picture')
+            const settled = boxes.length === document.querySelectorAll('tbody tr').length
+                && boxes.every((box) => box.querySelector('.no-picture')
                 || (box.querySelector('img')?.complete && box.querySelector('img').naturalWidth > 0));
             if (!settled) {
                 requestAnimationFrame(look);
