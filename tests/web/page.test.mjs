@@ -839,10 +839,14 @@ test('the view opens from a name, steps through the rows shown and closes from t
 });
 
 test('no screen size makes the page scroll sideways, and every row reads whole', async () => {
+    // One page, its window made each size in turn.
+    const page = await openPage();
+    await choose(page, ['sample.jpg', 'dates_disagree.jpg', hostileName, 'other_maker.jpg']);
     for (const [width, height] of [[1280, 800], [1024, 768], [768, 1024], [390, 844]]) {
-        const page = await openPage({ width, height });
-        await choose(page, ['sample.jpg', 'dates_disagree.jpg', hostileName, 'other_maker.jpg']);
-        const seen = await page.evaluate(() => {
+        await page.resize(width, height);
+        const seen = await page.evaluate(() => new Promise((framed) => {
+            requestAnimationFrame(() => requestAnimationFrame(framed));
+        }).then(() => {
             const box = document.querySelector('.scroll');
             box.scrollLeft = box.scrollWidth; // to the last column
             const inBox = (element) => {
@@ -860,15 +864,16 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
                     parseFloat(getComputedStyle(element).fontSize)),
                 target: smallest('button, select, input, summary', (element) =>
                     Math.min(element.getBoundingClientRect().width, element.getBoundingClientRect().height)),
+                width: window.innerWidth,
             };
-        });
-        const size = `${width} x ${height}`;
+        }));
+        const size = `${width} x ${height} (${seen.width} pixels inside)`;
         assert.ok(seen.sideways <= 0, `${size}: the page is ${seen.sideways} pixels wider than the window`);
         assert.deepEqual([seen.picture, seen.name, seen.outcome], [true, true, true], `${size}: a row read whole`);
         assert.ok(seen.target >= 24, `${size}: a control of ${seen.target} pixels`);
-        if (width <= 390) {
+        if (seen.width <= 400) {
             assert.ok(seen.text >= 16, `${size}: text of ${seen.text} pixels on a phone`);
         }
-        await page.close();
     }
+    await page.close();
 });

@@ -59,6 +59,8 @@ function pageOf(page) {
         shownFiles: () => page.getByRole('row').filter({ has: page.getByRole('rowheader') })
             .filter({ visible: true }).getByRole('rowheader').allTextContents(),
         cells: (file) => row(file).getByRole('cell').allTextContents(),
+        // The window's inner size, in CSS pixels.
+        resize: (width, height) => page.setViewportSize({ width, height }),
         // A key pressed where the focus is: 'ArrowLeft', 'ArrowRight', 'Escape'.
         key: (name) => page.keyboard.press(name),
         async press(name) {

@@ -91,6 +91,7 @@ function pageOf(page, context, downloads) {
         cells: async (file) => Promise.all((await (await row(file)).$$(aria('cell'))).map(textOf)),
         press,
         key: (name) => page.keyboard.press(name),
+        resize: (width, height) => page.setViewport({ width, height }),
         // The column whose heading is the button.
         sortOf: async (column) => (await button(column))
             .evaluate((button) => button.closest('th').getAttribute('aria-sort')),

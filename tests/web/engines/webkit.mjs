@@ -141,6 +141,8 @@ function pageOf(driver) {
         },
         cells: async (file) => Promise.all((await all('cell', undefined, await row(file))).map(textOf)),
         press,
+        // The window's size, as at the start: the MiniBrowser's own bars take part of it.
+        resize: (width, height) => driver.manage().window().setRect({ width, height }),
         key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
             Escape: Key.ESCAPE }[name]).perform(),
         // The column whose heading is the button.
