@@ -61,17 +61,12 @@ std::string joined(const std::string& folder, const char* name)
 // be listed, which is said on standard error.
 bool add_folder(const std::string& top, std::vector<std::string>& paths)
 {
-    bool listed_all = true;
-    std::vector<std::string> folders{top};
-    while (!folders.empty()) {
-        const std::string folder = std::move(folders.back());
-        folders.pop_back();
+    return walk_folders(top, [&](const std::string& folder, std::vector<std::string>& folders) {
         DIR* listing = opendir(folder.c_str());
         if (listing == nullptr) {
             std::fprintf(stderr, "ERROR: couldn't list folder '%s': %s\n", folder.c_str(),
                          std::strerror(errno));
-            listed_all = false;
-            continue;
+            return false;
         }
         while (const dirent* entry = readdir(listing)) {
             if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
@@ -91,8 +86,8 @@ bool add_folder(const std::string& top, std::vector<std::string>& paths)
             }
         }
         closedir(listing);
-    }
-    return listed_all;
+        return true;
+    });
 }
 
 // A picture's first bytes, as many as the fields need, and whether reading them failed.
@@ -177,13 +172,7 @@ std::FILE* open_picture(const char* path)
         start.size += static_cast<std::size_t>(got);
     }
     close(file);
-    std::FILE* stream = fopencookie(nullptr, "rb", {read_start, nullptr, seek_start, nullptr});
-    if (stream != nullptr) {
-        // Unbuffered, stdio would fetch each field a byte at a time.
-        static std::array<char, 512> buffer{};
-        std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
-    }
-    return stream;
+    return fopencookie(nullptr, "rb", {read_start, nullptr, seek_start, nullptr});
 }
 
 void write_bytes_as_they_are(std::FILE* /*out*/) {}

@@ -83,11 +83,7 @@ bool is_walked_folder(DWORD attributes)
 
 bool add_folder(const std::string& top, std::vector<std::string>& paths)
 {
-    bool listed_all = true;
-    std::vector<std::string> folders{top};
-    while (!folders.empty()) {
-        const std::string folder = std::move(folders.back());
-        folders.pop_back();
+    return walk_folders(top, [&](const std::string& folder, std::vector<std::string>& folders) {
         const bool listed =
             for_each_found(joined(folder, "*", '\\'), [&](const WIN32_FIND_DATAW& found) {
                 std::string path = joined(folder, utf8(found.cFileName), '/');
@@ -99,10 +95,9 @@ bool add_folder(const std::string& top, std::vector<std::string>& paths)
             });
         if (!listed) {
             say_cannot_list(folder);
-            listed_all = false;
         }
-    }
-    return listed_all;
+        return listed;
+    });
 }
 
 // The folder part of a name, up to and with its last separator; empty for none.
@@ -153,13 +148,7 @@ bool add_pictures(const char* name, std::vector<std::string>& paths)
 
 std::FILE* open_picture(const char* path)
 {
-    std::FILE* file = platform::open_for_reading(path);
-    if (file != nullptr) {
-        // Every field lies in the first 512 bytes: one buffer of that size holds them all.
-        static std::array<char, 512> input_buffer{};
-        std::setvbuf(file, input_buffer.data(), _IOFBF, input_buffer.size());
-    }
-    return file;
+    return platform::open_for_reading(path);
 }
 
 void write_bytes_as_they_are(std::FILE* out)

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The columns, as the page's CSV names them.
@@ -64,6 +65,22 @@ bool comes_before(std::string_view a, std::string_view b);
 
 // The whole run: the argument list as the platform delivers it, program name first.
 int run_csv(std::span<char* const> args);
+
+// Walks the folder and every folder in it, however deep, one at a time from a list rather
+// than by recursion. `list(folder, folders)` adds the folder's files to the caller's paths
+// and its folders to `folders`, and answers false when it could not list the folder.
+template <typename List>
+bool walk_folders(const std::string& top, List list)
+{
+    bool listed_all = true;
+    std::vector<std::string> folders{top};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        listed_all = list(folder, folders) && listed_all;
+    }
+    return listed_all;
+}
 
 // What differs between Linux and Windows: csv/files_posix.cpp and csv/files_windows.cpp.
 namespace csv_platform {

@@ -58,8 +58,9 @@ class RunOutput {
 // The whole run: the argument list as the platform delivers it, program name first.
 int run(std::span<char* const> args);
 
-// The run on one file, opened as the name says (null: it could not be opened): the
-// identity check and the report. Answers the exit status; the file stays the caller's.
+// The run on one file, opened as the name says (null: it could not be opened) and not
+// read yet: the identity check and the report, through a buffer that holds every field.
+// Answers the exit status; the file stays the caller's.
 int report_on(const char* name, PictureFile* file, RunOutput& output);
 
 Progress check_identity(PictureFile& file, RunOutput& output);

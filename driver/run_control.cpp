@@ -69,11 +69,6 @@ struct FileCloser {
 int probe(const char* name)
 {
     const std::unique_ptr<PictureFile, FileCloser> file(platform::open_for_reading(name));
-    if (file) {
-        // Every field lies in the first 512 bytes: one buffer of that size holds them all.
-        static std::array<char, 512> input_buffer{};
-        std::setvbuf(file.get(), input_buffer.data(), _IOFBF, input_buffer.size());
-    }
     RunOutput standard_streams;
     return report_on(name, file.get(), standard_streams);
 }
@@ -86,6 +81,9 @@ int report_on(const char* name, PictureFile* file, RunOutput& output)
         print_cannot_open(name, output);
         return exit_status::failure;
     }
+    // Every field lies in the first 512 bytes: one buffer of that size holds them all.
+    static std::array<char, 512> input_buffer{};
+    std::setvbuf(file, input_buffer.data(), _IOFBF, input_buffer.size());
     if (check_identity(*file, output) == Progress::stopped ||
         report_fields(*file, output) == Progress::stopped) {
         return exit_status::failure;

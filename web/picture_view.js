@@ -2,15 +2,7 @@
 // report as a terminal shows it. A modal dialog: the focus moves into it, ← and → (or its
 // buttons) step through the table's rows in their order and filter, and Escape closes it
 // and puts the focus back where it was.
-import { make } from './table.js';
-
-// The values the view lists, as the table shows them.
-const viewValues = [
-    ['Keyword', 'keyword'], ['ISO', 'iso'], ['Size', 'size'], ['Quality', 'quality'],
-    ['Shutter speed', 'shutter_speed', (value) => (value === '' ? '' : `1/${value} s`)],
-    ['Aperture', 'aperture'], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
-    ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
-];
+import { make, valueColumns } from './table.js';
 
 // A report's lines as a terminal shows them: both streams in the order written, standard
 // error marked; then how the run ended.
@@ -79,7 +71,8 @@ export class PictureView {
             picture.replaceChildren(make('p', 'The browser could not read this file.', 'no-picture'));
         }
         const values = make('dl');
-        for (const [title, field, shown] of viewValues) {
+        // The values as the table shows them.
+        for (const [title, field, , shown] of valueColumns) {
             values.append(make('dt', title), make('dd', shown ? shown(row[field]) : row[field]));
         }
         this.dialog.querySelector('.view-values').replaceChildren(values);

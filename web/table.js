@@ -3,9 +3,9 @@
 // filter are also what the view steps through and what the CSV holds.
 
 // The value columns: heading, the row's field, whether it sorts as a number, and how the
-// cell shows the value. The size shows as the report prints it and sorts by width, then
-// height; the shutter speed, N in the report, shows as the time it is, 1/N s.
-const valueColumns = [
+// cell (and the view) shows the value. The size shows as the report prints it and sorts by
+// width, then height; the shutter speed, N in the report, shows as the time it is, 1/N s.
+export const valueColumns = [
     ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Size', 'size', true], ['Quality', 'quality'],
     ['Shutter speed', 'shutter_speed', true, (value) => (value === '' ? '' : `1/${value} s`)],
     ['Aperture', 'aperture', true], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
