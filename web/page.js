@@ -63,8 +63,8 @@ function summary() {
 
 // Runs the program on each file, a batch at a time in the workers, while the next
 // batches are read: each read is a round trip to the browser's own process. The table is
-// made once every file is read, in one layout, and the reports after it. Meanwhile the
-// progress bar moves.
+// made once every file is read, its first rows at once, and the reports after them.
+// Meanwhile the progress bar moves.
 const batchSize = 64;
 const batchesRead = 8; // read at once, at most
 
@@ -124,14 +124,20 @@ function makeReports() {
     }
 }
 
+// The table shows its first rows at once and the rest after; the status sums them all up
+// once every row is in.
 function show(runs) {
     const making = reportsToMake.length > 0;
     const before = table.entries.length;
-    table.add(runs);
+    table.add(runs, () => {
+        element('status').textContent = summary();
+    });
+    if (table.busy) {
+        element('status').textContent = `Listing ${table.entries.length} pictures…`;
+    }
     runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
     element('results').hidden = false;
     element('reports-section').hidden = false;
-    element('status').textContent = summary();
     if (!making) {
         element('reports').setAttribute('aria-busy', 'true');
         requestAnimationFrame(() => setTimeout(makeReports, 0)); // after the frame that shows the table

@@ -32,8 +32,22 @@ export function make(tag, text, className) {
 const collapsible = /[\t\n\f\r]|^ | $| {2}/;
 const cellOf = (tag, text) => make(tag, text, collapsible.test(text) ? 'exact' : undefined);
 
+// The table's parts are laid out as grids (page.css), so each is given its role: browsers
+// drop the roles of table parts shown otherwise.
+const withRole = (element, role) => {
+    element.setAttribute('role', role);
+    return element;
+};
+
 // How far beyond the window a row's picture is asked for, in pixels.
 const picturesAhead = 400;
+
+// Rows go into the table a share at a time, each share after the browser has drawn the
+// one before: the first share fills the window at once, and the page answers while the
+// rest follow. Each row's elements cost the browser time even out of view, and WebKit
+// lays out every row already in at each share: each share is twice the one before, so
+// that 10,000 rows take seven.
+const rowsFirst = 100;
 
 // The table: its rows as {run, tr}, in the order read, and the rows shown, in order.
 export class PictureTable {
@@ -42,6 +56,9 @@ export class PictureTable {
         this.box = table.closest('.scroll');
         this.entries = [];
         this.runOfRow = new Map();
+        this.waiting = []; // entries whose rows are not in the table yet, in order
+        this.whenAllIn = []; // callbacks for when the last row waiting is in
+        this.busy = false; // while rows wait
         this.rowsShown = null; // the rows shown, in order, until the order or filter changes
         this.sorted = null; // {field, ascending}
         this.shown = () => true;
@@ -89,9 +106,13 @@ export class PictureTable {
                 high = middle;
             }
         }
-        for (let at = low; at < rows.length && rows[at].getBoundingClientRect().top <= bottom; at++) {
-            this.showPicture(rows[at]);
+        // Where the rows are is asked before any picture is added: asked after, it would
+        // lay the table out again for each.
+        let end = low;
+        while (end < rows.length && rows[end].getBoundingClientRect().top <= bottom) {
+            end++;
         }
+        rows.slice(low, end).forEach((tr) => this.showPicture(tr));
     }
 
     // The picture, from the file itself: the browser decodes it, the page never reads its
@@ -122,7 +143,7 @@ export class PictureTable {
     buildHeadings() {
         const headings = this.table.tHead.rows[0];
         const heading = (title, field, numeric) => {
-            const th = make('th');
+            const th = withRole(make('th'), 'columnheader');
             th.scope = 'col';
             if (field) {
                 const button = make('button', title);
@@ -143,36 +164,73 @@ export class PictureTable {
 
     rowOf(run) {
         const { row } = run;
-        row.size = sizeOf(row); // the table's, not the CSV's
-        const tr = make('tr');
-        const name = make('th');
+        const tr = withRole(make('tr'), 'row');
+        const name = withRole(make('th'), 'rowheader');
         name.scope = 'row';
         const button = cellOf('button', row.file);
         button.type = 'button';
         name.append(button);
         // The picture's cell stays empty, a box of fixed size, until its row comes near:
         // thousands of rows lay out the faster.
-        tr.append(make('td', undefined, 'picture'), name);
+        tr.append(withRole(make('td', undefined, 'picture'), 'cell'), name);
         for (const [, field, , shown] of valueColumns) {
-            tr.append(cellOf('td', shown ? shown(row[field]) : row[field]));
+            tr.append(withRole(cellOf('td', shown ? shown(row[field]) : row[field]), 'cell'));
         }
         tr.hidden = !this.shown(row);
         return tr;
     }
 
-    add(runs) {
-        const made = document.createDocumentFragment();
+    // Adds the runs' rows, the first share at once and the rest after; `allIn` is called
+    // once every row is in the table (at once, when the first share holds them all). A
+    // row's elements are made as it goes in.
+    add(runs, allIn) {
         for (const run of runs) {
-            const tr = this.rowOf(run);
-            this.entries.push({ run, tr });
-            this.runOfRow.set(tr, run);
-            made.append(tr);
+            run.row.size = sizeOf(run.row); // the table's and the view's, not the CSV's
+            const entry = { run, tr: null };
+            this.entries.push(entry);
+            this.waiting.push(entry);
         }
-        this.table.tBodies[0].append(made);
-        // The pictures after the frame that shows the table: asking where the rows are
-        // would lay the table out before its first frame.
+        this.whenAllIn.push(allIn);
+        if (!this.busy) {
+            this.busy = true;
+            this.table.setAttribute('aria-busy', 'true');
+            this.putIn(rowsFirst);
+        }
+    }
+
+    rowFor(entry) {
+        if (!entry.tr) {
+            entry.tr = this.rowOf(entry.run);
+            this.runOfRow.set(entry.tr, entry.run);
+        }
+        return entry.tr;
+    }
+
+    // Puts the next rows waiting in the table, and the share after them once the browser
+    // has drawn these. Pictures are asked for only after a frame too: asking where the
+    // rows are would lay the table out before it is drawn.
+    putIn(count) {
+        this.table.tBodies[0].append(...this.waiting.splice(0, count).map((entry) => this.rowFor(entry)));
         this.rowsShown = null;
-        requestAnimationFrame(() => setTimeout(this.soon, 0));
+        if (this.waiting.length === 0) {
+            this.allIn();
+        }
+        requestAnimationFrame(() => setTimeout(() => {
+            this.soon();
+            if (this.waiting.length > 0) {
+                this.putIn(count * 2);
+            } else if (this.busy) {
+                this.allIn(); // a sort put the rest in
+            }
+        }, 0));
+    }
+
+    allIn() {
+        this.busy = false;
+        this.table.removeAttribute('aria-busy');
+        for (const callback of this.whenAllIn.splice(0)) {
+            callback();
+        }
     }
 
     // The rows shown or their order changed: which are near the window is asked afresh.
@@ -196,20 +254,25 @@ export class PictureTable {
             || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
             || a.run.row.file.localeCompare(b.run.row.file);
         const order = [...this.entries].sort(compare);
-        this.table.tBodies[0].append(...order.map((entry) => entry.tr));
+        // Every row, those still waiting too, goes in, in its new order.
+        this.waiting.length = 0;
+        this.table.tBodies[0].append(...order.map((entry) => this.rowFor(entry)));
         this.changed();
     }
 
     filter(shown) {
         this.shown = shown;
         for (const { run, tr } of this.entries) {
-            tr.hidden = !shown(run.row);
+            if (tr) { // a row made later is shown or hidden as it is made
+                tr.hidden = !shown(run.row);
+            }
         }
         this.changed();
     }
 
     // The runs of the rows shown, in the table's order.
     shownRuns() {
-        return [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden).map((tr) => this.runOfRow.get(tr));
+        const inTable = [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden).map((tr) => this.runOfRow.get(tr));
+        return inTable.concat(this.waiting.map(({ run }) => run).filter((run) => this.shown(run.row)));
     }
 }

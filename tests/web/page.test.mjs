@@ -320,9 +320,14 @@ test('names and keywords show their spaces, tabs and line ends as they are', asy
     const page = await openPage();
     await choose(page, [...Object.keys(spaced), 'sample.jpg'], 'spaces');
     // What the cells show, not only what they hold: a space at either end and a run of
-    // spaces stay where a browser would collapse them.
-    const shown = await page.evaluate(() => [...document.querySelectorAll('tbody tr')]
-        .map((tr) => [tr.cells[1].innerText, tr.cells[2].innerText]));
+    // spaces stay where a browser would collapse them. A row out of view is not drawn, and
+    // WebKit then tells no text of it: the table is brought into view first.
+    const shown = await page.evaluate(() => {
+        document.querySelector('.scroll').scrollIntoView();
+        return new Promise((framed) => requestAnimationFrame(() => requestAnimationFrame(framed)))
+            .then(() => [...document.querySelectorAll('tbody tr')]
+                .map((tr) => [tr.cells[1].innerText, tr.cells[2].innerText]));
+    });
     const expected = [[' lead.jpg', ' AB'], ['line\nend.jpg', 'BEACH'], ['sample.jpg', 'BEACH'],
         ['tab\there.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']];
     assert.deepEqual(shown, expected.filter(([name]) => name in spaced || name === 'sample.jpg'));
