@@ -113,53 +113,64 @@ function linuxLoop(names) {
     return performance.now() - started;
 }
 
-// From the choice (the input's change event) to the frame that shows the table, timed in
-// the page: a driver's polling would add its own delay. Then to the first screenful of
-// pictures drawn, and to the last report, which the page makes after the table.
+// From the choice (the input's change event) to the frame that shows the table, its
+// first rows, timed in the page: a driver's polling would add its own delay. Then to the
+// first screenful of pictures drawn, to the frame with every row in, and to the last
+// report, which the page makes after the table. A frame is timed by the first task after
+// it.
 async function pageRun(browser, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.evaluate(() => {
         document.getElementById('files').addEventListener('change', () => {
             const chosenAt = performance.now();
-            const observer = new MutationObserver(() => {
+            const since = () => performance.now() - chosenAt;
+            const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+            const rows = new MutationObserver(() => {
+                rows.disconnect();
+                afterFrame(() => {
+                    window.benchTable = since();
+                });
+                // The pictures of the rows in view, all drawn (or given their placeholder).
+                const box = document.querySelector('.scroll');
+                const drawn = () => {
+                    const inView = [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) =>
+                        thumb.getBoundingClientRect().top < Math.min(box.getBoundingClientRect().bottom,
+                            window.innerHeight));
+                    if (inView.length > 0 && inView.every((thumb) => thumb.querySelector('img')?.complete
+                        || thumb.querySelector('.no-picture'))) {
+                        window.benchPictures = since();
+                    } else {
+                        requestAnimationFrame(drawn);
+                    }
+                };
+                requestAnimationFrame(drawn);
+            });
+            rows.observe(document.querySelector('tbody'), { childList: true });
+            const status = new MutationObserver(() => {
                 if (/ read;/.test(document.getElementById('status').textContent)) {
-                    observer.disconnect();
-                    requestAnimationFrame(() => setTimeout(() => {
-                        window.benchTook = performance.now() - chosenAt;
-                    }, 0));
-                    // The pictures of the rows in view, all drawn (or given their placeholder).
-                    const box = document.querySelector('.scroll');
-                    const drawn = () => {
-                        const inView = [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) =>
-                            thumb.getBoundingClientRect().top < Math.min(box.getBoundingClientRect().bottom,
-                                window.innerHeight));
-                        if (inView.length > 0 && inView.every((thumb) => thumb.querySelector('img')?.complete
-                            || thumb.querySelector('.no-picture'))) {
-                            window.benchPictures = performance.now() - chosenAt;
-                        } else {
-                            requestAnimationFrame(drawn);
-                        }
-                    };
-                    requestAnimationFrame(drawn);
-                    const reports = document.getElementById('reports');
-                    const made = new MutationObserver(() => {
-                        if (!reports.hasAttribute('aria-busy')) {
-                            made.disconnect();
-                            window.benchReports = performance.now() - chosenAt;
-                        }
+                    status.disconnect();
+                    afterFrame(() => {
+                        window.benchEveryRow = since();
                     });
-                    made.observe(reports, { attributes: true });
                 }
             });
-            observer.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+            status.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
+            const reports = document.getElementById('reports');
+            const made = new MutationObserver(() => {
+                if (!reports.hasAttribute('aria-busy')) {
+                    made.disconnect();
+                    window.benchReports = since();
+                }
+            });
+            made.observe(reports, { attributes: true });
         }, { capture: true });
     });
     await page.chooseFiles(names);
     await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
     const took = await page.evaluate(() => new Promise((done) => {
-        const look = () => (window.benchReports === undefined || window.benchPictures === undefined
-            ? requestAnimationFrame(look) : done([window.benchTook, window.benchReports, window.benchPictures]));
+        const measures = () => [window.benchTable, window.benchPictures, window.benchEveryRow, window.benchReports];
+        const look = () => (measures().includes(undefined) ? requestAnimationFrame(look) : done(measures()));
         look();
     }));
     await page.close();
@@ -200,10 +211,11 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
     const browser = await launch(browserPath);
     try {
         for (const [what, names] of sets) {
-            const [table, reports, pictures] = await within(300, pageRun(browser, names))
-                .catch(() => [NaN, NaN, NaN]);
-            console.log(`${what}: ${name} ${ms(table)} (the first screenful of pictures ${ms(pictures)}, `
-                + `the last report ${ms(reports)}); Linux program in a shell loop ${ms(linuxLoop(names))}`);
+            const [table, pictures, everyRow, reports] = await within(300, pageRun(browser, names))
+                .catch(() => [NaN, NaN, NaN, NaN]);
+            console.log(`${what}: ${name} ${ms(table)} to the table (the first screenful of pictures `
+                + `${ms(pictures)}, every row ${ms(everyRow)}, the last report ${ms(reports)}); `
+                + `Linux program in a shell loop ${ms(linuxLoop(names))}`);
         }
         const [memory, answered] = await within(300, scrollThrough(browser, engine, fullSize))
             .catch((error) => [NaN, error.message]);

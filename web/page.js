@@ -105,11 +105,12 @@ async function readAll(found) {
     show((await Promise.all(runs)).flat());
 }
 
-// The reports are made once the table is on screen, a share at a time: thousands of
-// them would hold the table back, and the page would not answer while they were made.
-// Meanwhile the reports are marked busy.
+// The reports are made once every row of the table is on screen, a share at a time:
+// thousands of them would hold the table back, and the page would not answer while they
+// were made. Meanwhile the reports are marked busy.
 const reportsAtOnce = 500;
 const reportsToMake = []; // {run, number}, in the order read
+let makingReports = false;
 
 function makeReports() {
     const made = document.createDocumentFragment();
@@ -120,28 +121,29 @@ function makeReports() {
     if (reportsToMake.length > 0) {
         setTimeout(makeReports, 0);
     } else {
+        makingReports = false;
         element('reports').removeAttribute('aria-busy');
     }
 }
 
-// The table shows its first rows at once and the rest after; the status sums them all up
-// once every row is in.
+// The table shows its first rows at once and the rest after; once every row is in, the
+// status sums them all up, and the reports are made after the frame that shows them.
 function show(runs) {
-    const making = reportsToMake.length > 0;
     const before = table.entries.length;
+    runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
+    element('reports').setAttribute('aria-busy', 'true');
     table.add(runs, () => {
         element('status').textContent = summary();
+        if (!makingReports) {
+            makingReports = true;
+            requestAnimationFrame(() => setTimeout(makeReports, 0));
+        }
     });
     if (table.busy) {
         element('status').textContent = `Listing ${table.entries.length} pictures…`;
     }
-    runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
     element('results').hidden = false;
     element('reports-section').hidden = false;
-    if (!making) {
-        element('reports').setAttribute('aria-busy', 'true');
-        requestAnimationFrame(() => setTimeout(makeReports, 0)); // after the frame that shows the table
-    }
 }
 
 function chosen(input) {

@@ -45,9 +45,10 @@ const picturesAhead = 400;
 // Rows go into the table a share at a time, each share after the browser has drawn the
 // one before: the first share fills the window at once, and the page answers while the
 // rest follow. Each row's elements cost the browser time even out of view, and WebKit
-// lays out every row already in at each share: each share is twice the one before, so
-// that 10,000 rows take seven.
+// lays out every row already in at each share: after the first, each share is twice the
+// one before, so that 10,000 rows take five.
 const rowsFirst = 100;
+const rowsSecond = 1000;
 
 // The table: its rows as {run, tr}, in the order read, and the rows shown, in order.
 export class PictureTable {
@@ -218,7 +219,7 @@ export class PictureTable {
         requestAnimationFrame(() => setTimeout(() => {
             this.soon();
             if (this.waiting.length > 0) {
-                this.putIn(count * 2);
+                this.putIn(count === rowsFirst ? rowsSecond : count * 2);
             } else if (this.busy) {
                 this.allIn(); // a sort put the rest in
             }
