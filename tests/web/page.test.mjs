@@ -764,6 +764,63 @@ test('each picture shows beside its data, and a file that is no picture a placeh
     await page.close();
 });
 
+// 300 pictures, every third with dates that disagree: more rows than the table shows at
+// first. Each of a filter, a sort and the view is chosen as the first rows show, before
+// the rest are in, and must hold for those that follow.
+test('a filter, a sort or the view chosen as the first rows show holds for the rows that follow', async () => {
+    const three = join(folder, 'three-hundred');
+    mkdirSync(three);
+    const names = Array.from({ length: 300 }, (_, i) => `DSC${String(i).padStart(3, '0')}.JPG`);
+    names.forEach((name, i) => copyFileSync(join(examples, i % 3 === 0 ? 'dates_disagree.jpg' : 'sample.jpg'),
+        join(three, name)));
+    const expected = {
+        filter: names.filter((_, i) => i % 3 === 0),
+        sort: [...names].reverse(),
+        view: names,
+    };
+    for (const chosen of ['filter', 'sort', 'view']) {
+        const page = await openPage();
+        await page.evaluate((act) => {
+            new MutationObserver((records, observer) => {
+                observer.disconnect();
+                const table = document.getElementById('table');
+                const rows = table.tBodies[0].rows;
+                window.first = { rows: rows.length, busy: table.getAttribute('aria-busy') };
+                if (act === 'filter') {
+                    const filter = document.getElementById('filter');
+                    filter.value = 'disagree';
+                    filter.dispatchEvent(new Event('change'));
+                } else if (act === 'sort') {
+                    const byName = document.querySelector('thead th:nth-child(2) button');
+                    byName.click();
+                    byName.click(); // descending
+                } else {
+                    // The view of the last row in, stepped on to the next, not in yet.
+                    rows[rows.length - 1].cells[1].firstChild.click();
+                    const view = document.getElementById('view');
+                    view.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+                    window.first.next = view.querySelector('.view-title').textContent;
+                    view.close();
+                }
+            }).observe(document.querySelector('tbody'), { childList: true });
+        }, chosen);
+        await page.chooseFiles(names.map((name) => join(three, name)));
+        await page.waitForStatus(/ read;/);
+        const { first, shown, busy } = await page.evaluate(() => ({
+            first: window.first,
+            shown: [...document.querySelectorAll('tbody tr:not([hidden]) th')].map((th) => th.textContent),
+            busy: document.getElementById('table').getAttribute('aria-busy'),
+        }));
+        assert.ok(first.rows < names.length && first.busy === 'true', `${chosen}: ${JSON.stringify(first)}`);
+        assert.deepEqual(shown, expected[chosen], chosen);
+        assert.equal(busy, null, chosen);
+        if (chosen === 'view') {
+            assert.equal(first.next, names[first.rows]);
+        }
+        await page.close();
+    }
+});
+
 test('of 1,000 rows, only those near the window get their pictures', async () => {
     const page = await openPage();
     const thousand = join(folder, 'thousand');
