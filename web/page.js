@@ -132,6 +132,7 @@ function show(runs) {
     const before = table.entries.length;
     runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
     element('reports').setAttribute('aria-busy', 'true');
+    element('results').hidden = false;
     table.add(runs, () => {
         element('status').textContent = summary();
         if (!makingReports) {
@@ -142,7 +143,6 @@ function show(runs) {
     if (table.busy) {
         element('status').textContent = `Listing ${table.entries.length} pictures…`;
     }
-    element('results').hidden = false;
     element('reports-section').hidden = false;
 }
 

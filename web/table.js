@@ -113,7 +113,7 @@ export class PictureTable {
         while (end < rows.length && rows[end].getBoundingClientRect().top <= bottom) {
             end++;
         }
-        rows.slice(low, end).forEach((tr) => this.showPicture(tr));
+        return rows.slice(low, end).map((tr) => this.showPicture(tr));
     }
 
     // The picture, from the file itself: the browser decodes it, the page never reads its
@@ -139,6 +139,7 @@ export class PictureTable {
         img.addEventListener('error', () => img.replaceWith(make('span', 'No picture', 'no-picture')));
         img.src = run.pictureUrl();
         box.append(img);
+        return img;
     }
 
     buildHeadings() {
@@ -213,17 +214,22 @@ export class PictureTable {
     putIn(count) {
         this.table.tBodies[0].append(...this.waiting.splice(0, count).map((entry) => this.rowFor(entry)));
         this.rowsShown = null;
+        // The pictures in view first: the next share waits until they are drawn, or a
+        // second at most.
+        const pictures = count === rowsFirst ? this.showPicturesNear().filter(Boolean) : [];
+        const drawn = Promise.race([Promise.all(pictures.map((img) => img.decode().catch(() => {}))),
+            new Promise((late) => setTimeout(late, 1000))]);
         if (this.waiting.length === 0) {
             this.allIn();
         }
-        requestAnimationFrame(() => setTimeout(() => {
+        drawn.then(() => requestAnimationFrame(() => setTimeout(() => {
             this.soon();
             if (this.waiting.length > 0) {
                 this.putIn(count === rowsFirst ? rowsSecond : count * 2);
             } else if (this.busy) {
                 this.allIn(); // a sort put the rest in
             }
-        }, 0));
+        }, 0)));
     }
 
     allIn() {
