@@ -9,7 +9,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync }
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync }
     from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -167,14 +167,15 @@ test('a chosen folder is read to its last file, whatever the names', unless('cho
     await page.close();
 });
 
-test('a file changed after it was chosen is named unread, and the others are read',
-    unless('changedFile', 'beforePage'), async () => {
-        // Chromium reads a chosen file only as it was when chosen. The page's read of the
-        // last file is held back until the file has changed, however loaded the machine:
-        // changed only after the page had read it, the file would read well.
-        const changing = join(folder, 'changing');
-        mkdirSync(changing);
-        const names = ['DSC0001.JPG', 'DSC0002.JPG', 'DSC1499.JPG'].map((name) => join(changing, name));
+test('a file removed after it was chosen is named unread, and the others are read',
+    unless('beforePage'), async () => {
+        // The page's read of the last file is held back until the file is gone, however
+        // loaded the machine. A file changed, not removed, showed the same in Chromium,
+        // which reads a chosen file only as it was when chosen, but not always: once in
+        // about ten runs the change went unseen.
+        const removing = join(folder, 'removing');
+        mkdirSync(removing);
+        const names = ['DSC0001.JPG', 'DSC0002.JPG', 'DSC1499.JPG'].map((name) => join(removing, name));
         for (const name of names) {
             copyFileSync(join(examples, 'sample.jpg'), name);
         }
@@ -204,7 +205,7 @@ test('a file changed after it was chosen is named unread, and the others are rea
             },
         });
         await page.chooseFiles(names);
-        appendFileSync(names.at(-1), 'changed');
+        rmSync(names.at(-1));
         await page.evaluate(() => window.releaseHeldRead());
         await page.waitForStatus(/ read;/);
         assert.equal(await page.status(),

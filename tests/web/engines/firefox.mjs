@@ -9,7 +9,6 @@ export const name = 'Firefox';
 export const cannot = {
     drop: 'WebDriver BiDi has no way to drop files from the operating system on a page',
     chooseFolder: 'WebDriver BiDi sets no folder on a folder input (Firefox: "File error: Is directory")',
-    changedFile: 'Firefox reads a chosen file as it is when read, changed or not, so none is unreadable',
     colorScheme: 'Puppeteer emulates no colour scheme over WebDriver BiDi',
 };
 

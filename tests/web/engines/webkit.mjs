@@ -14,7 +14,6 @@ export const cannot = {
     chooseFolder: 'WebKitWebDriver hands a folder input the folder itself as one file, not the files in it',
     download: 'the MiniBrowser under WebKitWebDriver saves no download',
     lineEndInName: 'WebKitWebDriver takes a line end for the end of a chosen file\'s path',
-    changedFile: 'the page can read every file before WebKitWebDriver returns from the choice, so the change comes too late',
 };
 
 // The MiniBrowser that libwebkit2gtk-4.1-0 installs.
