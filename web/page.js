@@ -132,7 +132,7 @@ function show(runs) {
     const before = table.entries.length;
     runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
     element('reports').setAttribute('aria-busy', 'true');
-    element('results').hidden = false;
+    element('results').hidden = false; // first: the table finds which of its first rows are in view
     table.add(runs, () => {
         element('status').textContent = summary();
         if (!makingReports) {

@@ -2,10 +2,11 @@
 // of its own (program_worker.js). The reads bound the page more than the runs: a run
 // costs 0.04 to 0.15 ms, and two workers run as fast as Firefox reads, the fastest
 // engine. More workers vie with the page's own thread for the cores: WebKit tells of four
-// cores on a machine of two, and with four workers its table of 1,000 came 0.1 s later. The page hands them the pictures' first
-// bytes a batch at a time; each worker holds up to two batches, so that it has the next
-// at hand when it finishes one. A worker that fails is replaced, and the batches it held
-// go to another; a batch that has failed two workers is given up.
+// cores on a machine of two, and with four workers its table of 1,000 came 0.1 s later.
+// The page hands them the pictures' first bytes a batch at a time; each worker holds up
+// to two batches, so that it has the next at hand when it finishes one. A worker that
+// fails is replaced, and the batches it held go to another; a batch that has failed two
+// workers is given up.
 const workersAtMost = 2;
 const batchesAhead = 2;
 const triesPerBatch = 2;

@@ -209,13 +209,13 @@ export class PictureTable {
     }
 
     // Puts the next rows waiting in the table, and the share after them once the browser
-    // has drawn these. Pictures are asked for only after a frame too: asking where the
-    // rows are would lay the table out before it is drawn.
+    // has drawn these. The first share asks at once for the pictures of its rows in view,
+    // since finding them lays out only that share, and the next share waits until they
+    // are drawn (a second at most); after a later share, the pictures near are asked for
+    // once it is drawn.
     putIn(count) {
         this.table.tBodies[0].append(...this.waiting.splice(0, count).map((entry) => this.rowFor(entry)));
         this.rowsShown = null;
-        // The pictures in view first: the next share waits until they are drawn, or a
-        // second at most.
         const pictures = count === rowsFirst ? this.showPicturesNear().filter(Boolean) : [];
         const drawn = Promise.race([Promise.all(pictures.map((img) => img.decode().catch(() => {}))),
             new Promise((late) => setTimeout(late, 1000))]);
