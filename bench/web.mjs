@@ -113,11 +113,11 @@ function linuxLoop(names) {
     return performance.now() - started;
 }
 
-// From the choice (the input's change event) to the frame that shows the table, its
-// first rows, timed in the page: a driver's polling would add its own delay. Then to the
-// first screenful of pictures drawn, to the frame with every row in, and to the last
-// report, which the page makes after the table. A frame is timed by the first task after
-// it.
+// From the choice (the input's change event) to the frame that shows the table, with its
+// first rows (the rest are read meanwhile), timed in the page: a driver's polling would
+// add its own delay. Then to the first screenful of pictures drawn, to the frame with
+// every row in, and to the last report, which the page makes after the table. A frame is
+// timed by the first task after it.
 async function pageRun(browser, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);

@@ -61,50 +61,6 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, a batch at a time in the workers, while the next
-// batches are read: each read is a round trip to the browser's own process. The table is
-// made once every file is read, its first rows at once, and the reports after them.
-// Meanwhile the progress bar moves.
-const batchSize = 64;
-const batchesRead = 8; // read at once, at most
-
-async function readAll(found) {
-    if (found.length === 0) {
-        return;
-    }
-    const progress = element('progress');
-    progress.max = found.length;
-    progress.value = 0;
-    element('status').textContent = `Reading ${found.length} files…`;
-    const reads = [];
-    const runs = [];
-    for (let start = 0; start < found.length; start += batchSize) {
-        const batch = found.slice(start, start + batchSize);
-        if (reads.length >= batchesRead) {
-            await reads[reads.length - batchesRead];
-        }
-        const read = readBatch(batch, bytesToRead);
-        reads.push(read);
-        const paths = batch.map(({ path }) => path);
-        // A batch that no worker could run still gets its rows.
-        runs.push(read.then((contents) => run(contents, paths))
-            .catch((error) => paths.map((path) => stoppedRun(path, error)))
-            .then((done) => {
-                progress.value += done.length;
-                // Each run keeps its file, from which the browser shows the picture; the
-                // picture's object URL is made when first shown and held with its row.
-                return done.map((ran, i) => Object.assign(ran, {
-                    file: batch[i].file,
-                    pictureUrl() {
-                        this.url ??= URL.createObjectURL(this.file);
-                        return this.url;
-                    },
-                }));
-            }));
-    }
-    show((await Promise.all(runs)).flat());
-}
-
 // The reports are made once every row of the table is on screen, a share at a time:
 // thousands of them would hold the table back, and the page would not answer while they
 // were made. Meanwhile the reports are marked busy.
@@ -126,24 +82,75 @@ function makeReports() {
     }
 }
 
-// The table shows its first rows at once and the rest after; once every row is in, the
-// status sums them all up, and the reports are made after the frame that shows them.
-function show(runs) {
-    const before = table.entries.length;
-    runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
-    element('reports').setAttribute('aria-busy', 'true');
-    element('results').hidden = false; // first: the table finds which of its first rows are in view
-    table.add(runs, () => {
+// Runs the program on each file, a batch at a time in the workers, while the next
+// batches are read: each read is a round trip to the browser's own process. Each batch's
+// rows go to the table as soon as those before them have, so the table shows its first
+// rows while the rest are read; the reports are made once every row is in. Meanwhile the
+// progress bar moves.
+const batchSize = 64;
+const batchesRead = 8; // read at once, at most
+// The first batches are read two at a time: read among eight, each would come later, and
+// so would the table's first rows.
+const firstBatches = 4;
+const firstBatchesRead = 2;
+
+async function readAll(found) {
+    if (found.length === 0) {
+        return;
+    }
+    const progress = element('progress');
+    progress.max = found.length;
+    progress.value = 0;
+    element('status').textContent = `Reading ${found.length} files…`;
+    const reads = [];
+    let shown = Promise.resolve();
+    for (let start = 0; start < found.length; start += batchSize) {
+        const batch = found.slice(start, start + batchSize);
+        const atOnce = reads.length < firstBatches ? firstBatchesRead : batchesRead;
+        if (reads.length >= atOnce) {
+            await reads[reads.length - atOnce];
+        }
+        const read = readBatch(batch, bytesToRead);
+        reads.push(read);
+        const paths = batch.map(({ path }) => path);
+        // A batch that no worker could run still gets its rows.
+        const batchRuns = read.then((contents) => run(contents, paths))
+            .catch((error) => paths.map((path) => stoppedRun(path, error)))
+            .then((done) => {
+                progress.value += done.length;
+                // Each run keeps its file, from which the browser shows the picture; the
+                // picture's object URL is made when first shown and held with its row.
+                return done.map((ran, i) => Object.assign(ran, {
+                    file: batch[i].file,
+                    pictureUrl() {
+                        this.url ??= URL.createObjectURL(this.file);
+                        return this.url;
+                    },
+                }));
+            });
+        shown = Promise.all([batchRuns, shown]).then(([done]) => show(done));
+    }
+    await shown;
+    table.finish(() => {
         element('status').textContent = summary();
         if (!makingReports) {
             makingReports = true;
-            requestAnimationFrame(() => setTimeout(makeReports, 0));
+            requestAnimationFrame(() => setTimeout(makeReports, 0)); // after the frame with every row
         }
     });
     if (table.busy) {
         element('status').textContent = `Listing ${table.entries.length} pictures…`;
     }
+}
+
+// A batch's runs: their rows to the table, their reports to be made.
+function show(runs) {
+    const before = table.entries.length;
+    runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
+    element('reports').setAttribute('aria-busy', 'true');
+    element('results').hidden = false; // first: the table finds which of its first rows are in view
     element('reports-section').hidden = false;
+    table.add(runs);
 }
 
 function chosen(input) {

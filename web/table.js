@@ -42,11 +42,12 @@ const withRole = (element, role) => {
 // How far beyond the window a row's picture is asked for, in pixels.
 const picturesAhead = 400;
 
-// Rows go into the table a share at a time, each share after the browser has drawn the
-// one before: the first share fills the window at once, and the page answers while the
-// rest follow. Each row's elements cost the browser time even out of view, and WebKit
-// lays out every row already in at each share: after the first, each share is twice the
-// one before, so that 10,000 rows take five.
+// Rows go into the table a share at a time as they are read, each share after the
+// browser has drawn the one before: the first share fills the window at once, and the
+// page answers while the rest follow. Each row's elements cost the browser time even out
+// of view, and WebKit lays out every row already in at each share: a share goes in only
+// once it is whole (or the last rows are read), and after the first, each share is twice
+// the one before, so that 10,000 rows take five.
 const rowsFirst = 100;
 const rowsSecond = 1000;
 
@@ -58,8 +59,11 @@ export class PictureTable {
         this.entries = [];
         this.runOfRow = new Map();
         this.waiting = []; // entries whose rows are not in the table yet, in order
-        this.whenAllIn = []; // callbacks for when the last row waiting is in
-        this.busy = false; // while rows wait
+        this.share = rowsFirst; // how many rows go in next
+        this.drawing = false; // while a share is in, not drawn yet
+        this.finished = false; // no more rows come
+        this.whenAllIn = []; // callbacks for when the last row is in
+        this.busy = false; // from the first row added until the last is in
         this.rowsShown = null; // the rows shown, in order, until the order or filter changes
         this.sorted = null; // {field, ascending}
         this.shown = () => true;
@@ -182,21 +186,37 @@ export class PictureTable {
         return tr;
     }
 
-    // Adds the runs' rows, the first share at once and the rest after; `allIn` is called
-    // once every row is in the table (at once, when the first share holds them all). A
-    // row's elements are made as it goes in.
-    add(runs, allIn) {
+    // Adds the runs' rows, in shares (putInWhenReady); the table is busy until `finish`.
+    // A row's elements are made as it goes in.
+    add(runs) {
         for (const run of runs) {
             run.row.size = sizeOf(run.row); // the table's and the view's, not the CSV's
             const entry = { run, tr: null };
             this.entries.push(entry);
             this.waiting.push(entry);
         }
-        this.whenAllIn.push(allIn);
         if (!this.busy) {
             this.busy = true;
             this.table.setAttribute('aria-busy', 'true');
-            this.putIn(rowsFirst);
+        }
+        this.putInWhenReady();
+    }
+
+    // No more rows come: `allIn` is called once every row is in the table.
+    finish(allIn) {
+        this.finished = true;
+        this.whenAllIn.push(allIn);
+        this.putInWhenReady();
+    }
+
+    putInWhenReady() {
+        if (this.drawing) {
+            return; // the share being drawn asks again
+        }
+        if (this.waiting.length >= this.share || (this.finished && this.waiting.length > 0)) {
+            this.putIn();
+        } else if (this.finished) {
+            this.allIn();
         }
     }
 
@@ -208,32 +228,34 @@ export class PictureTable {
         return entry.tr;
     }
 
-    // Puts the next rows waiting in the table, and the share after them once the browser
-    // has drawn these. The first share asks at once for the pictures of its rows in view,
-    // since finding them lays out only that share, and the next share waits until they
-    // are drawn (a second at most); after a later share, the pictures near are asked for
-    // once it is drawn.
-    putIn(count) {
-        this.table.tBodies[0].append(...this.waiting.splice(0, count).map((entry) => this.rowFor(entry)));
+    // Puts the next share in the table, in the table's order when it is sorted. The first
+    // share asks at once for the pictures of its rows in view, since finding them lays out
+    // only that share, and the next share waits until they are drawn (a second at most);
+    // after a later share, the pictures near are asked for once it is drawn.
+    putIn() {
+        const first = this.share === rowsFirst;
+        if (this.sorted) {
+            this.arrange();
+        } else {
+            this.table.tBodies[0].append(...this.waiting.splice(0, this.share).map((entry) => this.rowFor(entry)));
+        }
+        this.share = first ? rowsSecond : this.share * 2;
         this.rowsShown = null;
-        const pictures = count === rowsFirst ? this.showPicturesNear().filter(Boolean) : [];
+        const pictures = first ? this.showPicturesNear().filter(Boolean) : [];
         const drawn = Promise.race([Promise.all(pictures.map((img) => img.decode().catch(() => {}))),
             new Promise((late) => setTimeout(late, 1000))]);
-        if (this.waiting.length === 0) {
-            this.allIn();
-        }
+        this.drawing = true;
         drawn.then(() => requestAnimationFrame(() => setTimeout(() => {
+            this.drawing = false;
             this.soon();
-            if (this.waiting.length > 0) {
-                this.putIn(count === rowsFirst ? rowsSecond : count * 2);
-            } else if (this.busy) {
-                this.allIn(); // a sort put the rest in
-            }
+            this.putInWhenReady();
         }, 0)));
     }
 
     allIn() {
         this.busy = false;
+        this.finished = false;
+        this.share = rowsFirst;
         this.table.removeAttribute('aria-busy');
         for (const callback of this.whenAllIn.splice(0)) {
             callback();
@@ -248,12 +270,19 @@ export class PictureTable {
 
     sortBy(th, field, numeric) {
         const ascending = !(this.sorted && this.sorted.field === field && this.sorted.ascending);
-        this.sorted = { field, ascending };
+        this.sorted = { field, numeric, ascending };
         for (const other of th.parentElement.children) {
             other.removeAttribute('aria-sort');
         }
         th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-        // Empty cells last either way; equal values by file name.
+        this.arrange();
+        this.changed();
+    }
+
+    // Every row read, those still waiting too, goes in, in the sorted order. Empty cells
+    // last either way; equal values by file name.
+    arrange() {
+        const { field, numeric, ascending } = this.sorted;
         const key = (entry) => entry.run.row[field];
         const byValue = numeric ? (a, b) => numberOf(a.run.row, field) - numberOf(b.run.row, field)
             : (a, b) => key(a).localeCompare(key(b));
@@ -261,10 +290,8 @@ export class PictureTable {
             || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
             || a.run.row.file.localeCompare(b.run.row.file);
         const order = [...this.entries].sort(compare);
-        // Every row, those still waiting too, goes in, in its new order.
         this.waiting.length = 0;
         this.table.tBodies[0].append(...order.map((entry) => this.rowFor(entry)));
-        this.changed();
     }
 
     filter(shown) {
