@@ -42,12 +42,12 @@ const withRole = (element, role) => {
 // How far beyond the window a row's picture is asked for, in pixels.
 const picturesAhead = 400;
 
-// Rows go into the table a share at a time as they are read, each share after the
-// browser has drawn the one before: the first share fills the window at once, and the
-// page answers while the rest follow. Each row's elements cost the browser time even out
-// of view, and WebKit lays out every row already in at each share: a share goes in only
-// once it is whole (or the last rows are read), and after the first, each share is twice
-// the one before, so that 10,000 rows take five.
+// Rows go into the table a share at a time, each share after the browser has drawn the
+// one before: the first share, as soon as its rows are read, fills the window while the
+// rest are read, and the others follow once every file is read, while the page answers.
+// Each row's elements cost the browser time even out of view, and WebKit lays out every
+// row already in at each share: after the first, each share is twice the one before, so
+// that 10,000 rows take five.
 const rowsFirst = 100;
 const rowsSecond = 1000;
 
@@ -209,11 +209,14 @@ export class PictureTable {
         this.putInWhenReady();
     }
 
+    // While files are still read, only the first share goes in: later ones would take the
+    // page's own thread from the reading, and hold the last row back.
     putInWhenReady() {
         if (this.drawing) {
             return; // the share being drawn asks again
         }
-        if (this.waiting.length >= this.share || (this.finished && this.waiting.length > 0)) {
+        const firstWhole = this.share === rowsFirst && this.waiting.length >= rowsFirst;
+        if (this.waiting.length > 0 && (this.finished || firstWhole)) {
             this.putIn();
         } else if (this.finished) {
             this.allIn();
