@@ -2,7 +2,7 @@
 // the reports, and the CSV. It reads no picture's bytes itself: it hands each run the
 // first bytes of the file, as many as the program can look at, and reads the program's
 // report lines; the browser decodes the pictures it shows from the files themselves.
-// The runs are in workers, one per core. Every text from a file or a file name reaches
+// The runs are in two workers. Every text from a file or a file name reaches
 // the page through textContent only.
 import { compileProgram } from './wasi_host.js';
 import { csvOf, stoppedRun } from './report.js';
