@@ -65,7 +65,7 @@ export class PictureTable {
         this.whenAllIn = []; // callbacks for when the last row is in
         this.busy = false; // from the first row added until the last is in
         this.rowsShown = null; // the rows shown, in order, until the order or filter changes
-        this.sorted = null; // {field, ascending}
+        this.sorted = null; // {field, numeric, ascending}
         this.shown = () => true;
         this.buildHeadings();
         // One listener for every row: a row's name or picture opens the view.
