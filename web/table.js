@@ -133,14 +133,15 @@ export class PictureTable {
         box.setAttribute('aria-hidden', 'true');
         cell.append(box);
         const run = this.runOfRow.get(tr);
+        const placeholder = () => make('span', 'No picture', 'no-picture');
         if (!run.file) {
-            box.append(make('span', 'No picture', 'no-picture'));
+            box.append(placeholder());
             return;
         }
         const img = make('img');
         img.alt = '';
         img.decoding = 'async';
-        img.addEventListener('error', () => img.replaceWith(make('span', 'No picture', 'no-picture')));
+        img.addEventListener('error', () => img.replaceWith(placeholder()));
         img.src = run.pictureUrl();
         box.append(img);
         return img;
