@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up cost of picprobe: its whole job is eleven small reads, so it should cost
-# little more than starting a process. Then picprobe-csv over whole folders (folder.sh). Compares the release build with a do-nothing
-# statically linked C program, and counts system calls and instructions of one run.
+# little more than starting a process. Compares the release build with a do-nothing
+# statically linked C program, and counts system calls and instructions of one run. Then
+# picprobe-csv over whole folders (folder.sh), and the browser page (web.mjs).
 # A benchmark, not a test: it prints figures and judges none.
 #   bench/run.sh [PAIRED_RUNS]
 set -euo pipefail
