@@ -1,6 +1,7 @@
 // Windows: names in any script, through the wide-character calls; folders walked with
 // FindFirstFileW, which every Windows from XP on has; and a wildcard in a name expanded
 // here, since cmd.exe hands a program its "*.JPG" as it was typed.
+#include "files_windows.hpp"
 #include "driver/platform.hpp"
 #include "picprobe_csv.hpp"
 
@@ -8,7 +9,17 @@
 #include <io.h>
 #include <windows.h>
 
+// A folder is walked unless it is a link; every other entry is a file, links to files
+// included.
+bool csv_windows::is_walked_folder(unsigned long attributes)
+{
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 namespace {
+
+using csv_windows::is_walked_folder;
 
 std::wstring wide(std::string_view text)
 {
@@ -71,14 +82,6 @@ bool for_each_found(const std::string& pattern, Each each)
     } while (FindNextFileW(search, &found) != 0);
     FindClose(search);
     return true;
-}
-
-// A folder is walked unless it is a link (a reparse point), so that a loop cannot trap
-// the walk; every other entry is a file, links to files included.
-bool is_walked_folder(DWORD attributes)
-{
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 bool add_folder(const std::string& top, std::vector<std::string>& paths)

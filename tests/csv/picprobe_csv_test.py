@@ -124,12 +124,14 @@ class PicprobeCsv(unittest.TestCase):
         data = bytearray(with_keyword(b'\x1b]0;x\x07A\xc2\x9bB\x7f\xe9'))
         data[459] = 2  # an unknown quality
         data[466:468] = (410).to_bytes(2, 'big')
+        data[474:476] = (230).to_bytes(2, 'big')
         self.write('odd.jpg', bytes(data))
         run, rows = self.run_csv('odd.jpg')
         self.assertEqual(run.returncode, 0)
-        self.assertEqual(rows, [['odd.jpg', '?]0;x?A?B?\ufffd', '100', '1344', '1024', '', '', '8.0', DATE, DATE,
+        # Three messages, one space apart, as the page joins them.
+        self.assertEqual(rows, [['odd.jpg', '?]0;x?A?B?\ufffd', '100', '1344', '1024', '', '', '', DATE, DATE,
                                  DATE, 'yes', '0',
-                                 'ERROR: unknown Quality ERROR: bad shutter speed value']])
+                                 'ERROR: unknown Quality ERROR: bad shutter speed value ERROR: bad aperature value']])
 
     def test_names_stay_well_formed_and_safe_in_a_spreadsheet(self):
         names = ['a,b.jpg', '=1+2.jpg', '+1.jpg', '-1.jpg', '@SUM(A1).jpg', 'plain.jpg']
@@ -210,6 +212,11 @@ class PicprobeCsv(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stderr, b"ERROR: couldn't list folder 'top/locked': Permission denied\n")
         self.assertEqual([row[0] for row in rows], ['top/sample.jpg', 'top/zzz/after.jpg'])
+        # Named first, it does not stop the names after it.
+        run, rows = self.run_csv('top/locked', 'top/sample.jpg', user=65534 if os.geteuid() == 0 else None)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr, b"ERROR: couldn't list folder 'top/locked': Permission denied\n")
+        self.assertEqual(rows, [['top/sample.jpg', *SAMPLE]])
 
     def test_a_wildcard_is_expanded_by_the_program(self):
         if not options.windows:
@@ -221,6 +228,17 @@ class PicprobeCsv(unittest.TestCase):
                                                     'DCIM\\nothing*.JPG'])
         self.assertEqual(rows[0][1:], SAMPLE)
         self.assertEqual(run.returncode, 1)  # the pattern that matched nothing could not be opened
+        run, rows = self.run_csv('DCIM\\DSC0000?.JPG')
+        self.assertEqual(run.returncode, 0)
+        self.assertEqual(rows, [['DCIM\\DSC00001.JPG', *SAMPLE], ['DCIM\\DSC00002.JPG', *SAMPLE]])
+
+    def test_more_pictures_than_the_c_library_keeps_streams(self):
+        for i in range(600):
+            self.write(f'many/DSC{i:05}.JPG', sample_bytes())
+        run, rows = self.run_csv('many')
+        self.assertEqual(run.returncode, 0, run.stderr[:200])
+        self.assertEqual(len(rows), 600)
+        self.assertTrue(all(row[1:] == SAMPLE for row in rows))
 
     @unittest.skipIf(shutil.which('strace') is None, 'needs strace')
     def test_few_system_calls_a_picture(self):
