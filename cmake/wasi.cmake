@@ -13,3 +13,6 @@ set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # The checks link no program for the host.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+# WebAssembly has no exceptions here: a bounds check that fails ends the run (a trap),
+# which the page reports as a run that stopped.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")

@@ -74,11 +74,16 @@ gtest_discover_tests(picprobe_e2e TEST_PREFIX wasi.e2e.
                                 --launcher --no-warnings --launcher ${wasi_runner} --wasi
                      PROPERTIES TIMEOUT 120)
 
-# The page embeds the module: it stays small. 36 KiB leaves room to grow over today's
-# 33.7 KB, and fails the module that wasm-opt writes without --zero-filled-memory (40.2 KB),
-# which keeps the data's zeros.
+# The worker's row of a file it never ran on comes from this build.
+if(TEST web.modules)
+  set_property(TEST web.modules APPEND PROPERTY ENVIRONMENT PICPROBE_WASM=${wasi_dir}/picprobe.wasm)
+endif()
+
+# The page embeds the module: it stays under 40 KB, where it is 38.4 KB with each run's
+# table row, and fails the module that wasm-opt writes without --zero-filled-memory
+# (118 KB), which keeps the data's zeros.
 add_test(NAME wasi.module_size
-         COMMAND sh -c "size=$(wc -c < \"$1\"); echo \"$1: $size bytes\"; [ \"$size\" -le 36864 ]"
+         COMMAND sh -c "size=$(wc -c < \"$1\"); echo \"$1: $size bytes\"; [ \"$size\" -lt 40000 ]"
                  sh ${wasi_dir}/picprobe.wasm)
 # The stack lies below the data (--stack-first): a stack that runs over traps at address 0
 # instead of writing over the program's data. So no data may start below the first 64 KiB.

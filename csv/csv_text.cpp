@@ -85,11 +85,7 @@ void write_cell(std::FILE* out, std::string_view value)
 
 void write_header(std::FILE* out)
 {
-    for (std::size_t column = 0; column < column_count; ++column) {
-        std::fputs(column == 0 ? "" : ",", out);
-        write_cell(out, column_names.at(column));
-    }
-    std::fputs("\r\n", out);
+    std::fputs(csv_header.data(), out);
 }
 
 void write_row(std::FILE* out, const ReportRow& row)

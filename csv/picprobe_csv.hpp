@@ -34,6 +34,28 @@ inline constexpr std::array<std::string_view, column_count> column_names{
     "file",     "keyword", "iso",   "width", "height",      "quality",     "shutter_speed",
     "aperture", "date1",   "date2", "date3", "dates_agree", "exit_status", "messages"};
 
+// The CSV's header line, ended by a NUL: the names as they stand, since none needs quoting.
+inline constexpr auto csv_header = [] {
+    constexpr std::size_t length = [] {
+        std::size_t sum = column_count - 1 + 2; // the commas, CR LF
+        for (const std::string_view name : column_names) {
+            sum += name.size();
+        }
+        return sum;
+    }();
+    std::array<char, length + 1> text{};
+    std::size_t at = 0;
+    for (const std::string_view name : column_names) {
+        for (const char c : name) {
+            text.at(at++) = c;
+        }
+        text.at(at++) = ',';
+    }
+    text.at(at - 1) = '\r';
+    text.at(at) = '\n';
+    return text;
+}();
+
 // One row: each cell a view into the run's kept texts, the path and the row's own buffers.
 struct ReportRow {
     std::array<std::string_view, column_count> cells{};
@@ -43,16 +65,29 @@ struct ReportRow {
     }
 };
 
-// Room for what a row makes of its own: the exit status, and the messages joined.
+// Room for what a row makes of its own: the exit status, the messages joined, and an
+// unusual exit status in words.
 struct RowBuffers {
     std::array<char, 12> status{};
     std::array<char, 1 << 16> messages{};
+    std::array<char, 24> outcome{};
 };
 
 // The row of one run, from its kept report and messages and its exit status. Each value
 // stands as the report prints it after its label; what the report did not print is empty.
 ReportRow row_of(std::string_view path, std::string_view report, std::string_view messages,
                  int status, RowBuffers& buffers);
+
+// The row of a file the program never ran on: its path and why, and no exit status.
+ReportRow row_not_run(std::string_view path, std::string_view why);
+
+// How a run ended, in the words of the page's Outcome column: from its exit status and
+// its kept messages.
+std::string_view outcome_of(int status, std::string_view messages, RowBuffers& buffers);
+
+// The row as the page takes it: each cell's value as it is, then the outcome, each ended
+// by a NUL (no value holds one: the report shows none); then the row's CSV line.
+void write_page_record(std::FILE* out, const ReportRow& row, std::string_view outcome);
 
 // The CSV: a header, then one line per row, CR LF, RFC 4180 quoting, valid UTF-8.
 void write_header(std::FILE* out);

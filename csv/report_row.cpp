@@ -2,7 +2,8 @@
 // exactly as printed after its label.
 #include "picprobe_csv.hpp"
 
-#include <charconv>
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -75,6 +76,15 @@ class Messages {
     std::size_t size_ = 0;
 };
 
+// The words and the number after them, in the room given, which holds any int. Written by
+// printf, which the page's program has already.
+template <std::size_t size>
+std::string_view number_in(std::array<char, size>& room, const char* words, int number)
+{
+    const int length = std::snprintf(room.data(), room.size(), "%s%d", words, number);
+    return {room.data(), static_cast<std::size_t>(std::max(length, 0))};
+}
+
 } // namespace
 
 ReportRow row_of(std::string_view path, std::string_view report, std::string_view messages,
@@ -104,10 +114,26 @@ ReportRow row_of(std::string_view path, std::string_view report, std::string_vie
     // Each message stands on a line of its own in the kept messages.
     for_each_line(messages, [&](std::string_view line, bool /*ended*/) { said.add(line); });
     row[Column::messages] = said.text();
-    char* const end =
-        std::to_chars(buffers.status.data(), buffers.status.data() + buffers.status.size(), status)
-            .ptr;
-    row[Column::exit_status] = {buffers.status.data(),
-                                static_cast<std::size_t>(end - buffers.status.data())};
+    row[Column::exit_status] = number_in(buffers.status, "", status);
     return row;
+}
+
+ReportRow row_not_run(std::string_view path, std::string_view why)
+{
+    ReportRow row;
+    row[Column::file] = path;
+    row[Column::messages] = why;
+    return row;
+}
+
+std::string_view outcome_of(int status, std::string_view messages, RowBuffers& buffers)
+{
+    if (status == 0) {
+        return "the whole report";
+    }
+    if (status == 1) {
+        return messages.starts_with("ERROR: not a \"SONY\" file.") ? "not the camera's"
+                                                                   : "could not be read";
+    }
+    return number_in(buffers.outcome, "exit status ", status);
 }

@@ -3,6 +3,7 @@
 
 #include "record/picture_record.hpp"
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <span>
@@ -22,7 +23,8 @@ enum class Stream { report, messages };
 
 // Where a run writes. picprobe writes the report to standard output and the messages to
 // standard error; picprobe-csv keeps both texts of each run, as a terminal shows them, and
-// makes its row from them. Either way the run itself is the same.
+// makes its row from them; the page's program does both. Either way the run itself is the
+// same.
 class RunOutput {
   public:
     // Standard output and standard error.
@@ -30,13 +32,15 @@ class RunOutput {
     // Both texts kept in these buffers, shown as on a terminal; a text too long for its
     // buffer is cut.
     RunOutput(std::span<char> report, std::span<char> messages);
+    // Both texts written to the standard streams, and kept besides as above.
+    static RunOutput written_and_kept(std::span<char> report, std::span<char> messages);
 
     // Writes as printf formats. Each message is one write: a kept message that follows one
     // without a line end starts a line of its own.
     [[gnu::format(printf, 3, 4)]] void print(Stream to, const char* format, ...);
     // Whether the text goes to a terminal, which would act on a control byte from the file.
     bool on_terminal(Stream to) const;
-    // Whether the texts are kept rather than written to the standard streams.
+    // Whether the texts are kept and not written to the standard streams.
     bool keeps() const { return report_.stream == nullptr; }
     // The kept text so far.
     std::string_view kept(Stream from) const;
@@ -49,14 +53,17 @@ class RunOutput {
         std::span<char> kept;
         std::size_t size;
     };
+    RunOutput(Sink report, Sink messages) : report_(report), messages_(messages) {}
+    [[gnu::format(printf, 3, 0)]] static void keep(Sink& into, Stream to, const char* format, std::va_list values);
     Sink& sink(Stream to) { return to == Stream::report ? report_ : messages_; }
     const Sink& sink(Stream to) const { return to == Stream::report ? report_ : messages_; }
     Sink report_;
     Sink messages_;
 };
 
-// The whole run: the argument list as the platform delivers it, program name first.
-int run(std::span<char* const> args);
+// The whole run: the argument list as the platform delivers it, program name first, and
+// where the run writes.
+int run(std::span<char* const> args, RunOutput& output);
 
 // The run on one file, opened as the name says (null: it could not be opened) and not
 // read yet: the identity check and the report, through a buffer that holds every field.

@@ -5,8 +5,10 @@
 
 int main(int argc, char* argv[])
 {
-    const int status =
-        run(platform::arguments(std::span<char* const>(argv, static_cast<std::size_t>(argc))));
+    RunOutput standard_streams;
+    const int status = run(
+        platform::arguments(std::span<char* const>(argv, static_cast<std::size_t>(argc))),
+        standard_streams);
     platform::hold_own_console();
     return status;
 }

@@ -66,11 +66,10 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-int probe(const char* name)
+int probe(const char* name, RunOutput& output)
 {
     const std::unique_ptr<PictureFile, FileCloser> file(platform::open_for_reading(name));
-    RunOutput standard_streams;
-    return report_on(name, file.get(), standard_streams);
+    return report_on(name, file.get(), output);
 }
 
 } // namespace
@@ -91,7 +90,7 @@ int report_on(const char* name, PictureFile* file, RunOutput& output)
     return exit_status::success;
 }
 
-int run(std::span<char* const> args)
+int run(std::span<char* const> args, RunOutput& output)
 {
     // The two messages that end without a line feed must not wait in a buffer.
     std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -102,7 +101,7 @@ int run(std::span<char* const> args)
     if (args.size() != 2) {
         return finish(print_usage());
     }
-    return finish(probe(args[1]));
+    return finish(probe(args[1], output));
 }
 
 Progress check_identity(PictureFile& file, RunOutput& output)

@@ -62,7 +62,10 @@ TEST(CsvCell, QuotesGuardsFormulasAndRepairsUtf8)
              Case{"\xE2\x82", "\xEF\xBF\xBD"},
              Case{"\xE2\x82x", "\xEF\xBF\xBDx"},
              Case{"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+             // Overlong and surrogate three-byte forms: a U+FFFD for each byte.
+             Case{"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
              Case{"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+             Case{"\xED\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
              Case{"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
              Case{"\"\xFF\"", "\"\"\"\xEF\xBF\xBD\"\"\""},
          }) {
@@ -133,6 +136,50 @@ TEST(ReportRow, TakesEachValueAsTheReportPrintsIt)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(row_line(c.report, c.messages, c.status), c.line);
     }
+}
+
+// A file the program never ran on: its path and why, every value and the exit status empty.
+TEST(ReportRow, OfAFileNeverRunOnHasOnlyItsPathAndWhy)
+{
+    const ReportRow row = row_not_run("=gone.jpg", "The browser could not read this file.");
+    EXPECT_EQ(written([&](std::FILE* out) { write_row(out, row); }),
+              "'=gone.jpg,,,,,,,,,,,,,The browser could not read this file.\r\n");
+}
+
+TEST(ReportRow, OutcomeInWords)
+{
+    struct Case {
+        int status;
+        std::string_view messages;
+        std::string_view outcome;
+    };
+    for (const Case& c : {
+             Case{0, "", "the whole report"},
+             Case{0, "ERROR: bad shutter speed value", "the whole report"},
+             Case{1, "ERROR: not a \"SONY\" file.\n(EVIL)\n", "not the camera's"},
+             Case{1, "ERROR: couldn't read file\n", "could not be read"},
+             Case{1, "(ERROR: not a \"SONY\" file.)\n", "could not be read"},
+             Case{2, "", "exit status 2"},
+             Case{-2147483647 - 1, "", "exit status -2147483648"},
+         }) {
+        SCOPED_TRACE(c.status);
+        RowBuffers buffers;
+        EXPECT_EQ(outcome_of(c.status, c.messages, buffers), c.outcome);
+    }
+}
+
+// What the page takes: each value as it is, the outcome, then the CSV line, which alone
+// quotes, guards and mends.
+TEST(PageRecord, ValuesAsTheyAreThenTheCsvLine)
+{
+    RowBuffers buffers;
+    const ReportRow row = row_of("a,b.jpg", "      Keyword: =1+2\n          ISO: \xFF\n", "", 0, buffers);
+    using namespace std::string_literals;
+    EXPECT_EQ(written([&](std::FILE* out) { write_page_record(out, row, "the whole report"); }),
+              "a,b.jpg\0=1+2\0\xFF\0"
+              "\0\0\0\0\0\0\0\0\0" // width to dates_agree
+              "0\0\0the whole report\0"
+              "\"a,b.jpg\",'=1+2,\xEF\xBF\xBD,,,,,,,,,,0,\r\n"s);
 }
 
 // The page sorts by UTF-16 code units: U+E9 < U+1F600 (D83D DE00) < U+FF5A, where the

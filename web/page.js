@@ -4,7 +4,7 @@
 // report lines; the browser decodes the pictures it shows from the files themselves.
 // The runs are in two workers. Every text from a file or a file name reaches
 // the page through textContent only.
-import { compileProgram } from './wasi_host.js';
+import { compileProgram, programOf } from './wasi_host.js';
 import { csvOf, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
 import { chosenFiles, droppedFiles, readBatch } from './reading.js';
@@ -14,10 +14,14 @@ import { PictureView, reportLines } from './picture_view.js';
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
 // Without the program the page can read nothing: it says so, and its choosers stay off.
+// The page's own instance of it makes the rows of a batch that no worker could run, and
+// the CSV's header.
 let workers = null;
+let program = null;
 try {
-    workers = await startWorkers(element('picprobe-worker').textContent,
-        await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0))));
+    const compiled = await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
+    program = programOf(compiled);
+    workers = await startWorkers(element('picprobe-worker').textContent, compiled);
 } catch (error) {
     element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
 }
@@ -115,7 +119,7 @@ async function readAll(found) {
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
         const batchRuns = read.then((contents) => run(contents, paths))
-            .catch((error) => paths.map((path) => stoppedRun(path, error)))
+            .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
             .then((done) => {
                 progress.value += done.length;
                 // Each run keeps its file, from which the browser shows the picture; the
@@ -161,7 +165,7 @@ function chosen(input) {
 
 // The table as shown: its rows in their order, those the filter hides left out.
 function download() {
-    const blob = new Blob([csvOf(table.shownRuns().map(({ row }) => row))], { type: 'text/csv;charset=utf-8' });
+    const blob = new Blob([csvOf(program, table.shownRuns().map(({ row }) => row))], { type: 'text/csv;charset=utf-8' });
     const link = make('a');
     link.href = URL.createObjectURL(blob);
     link.download = 'picprobe.csv';

@@ -2,8 +2,8 @@
 // own, then runs it on the pictures it is handed, a batch at a time, and answers each
 // batch's runs as the page shows them. So the runs are off the page's thread, and each
 // worker runs on a core of its own.
-import { endOfFields, programOf, runPicprobe } from './wasi_host.js';
-import { rowOf, stoppedRun, streamsInOrder, unreadRun } from './report.js';
+import { endOfFields, programOf } from './wasi_host.js';
+import { pictureRun, stoppedRun, unreadRun } from './report.js';
 
 let compiled;
 let program;
@@ -12,14 +12,13 @@ let program;
 // the next run gets a fresh memory: the stopped one may have left it in any state.
 function runOne(path, bytes) {
     if (bytes === null) {
-        return unreadRun(path);
+        return unreadRun(program, path);
     }
     try {
-        const { pieces, status } = runPicprobe(program, path, bytes);
-        return { row: rowOf(path, pieces, status), streams: streamsInOrder(pieces), status };
+        return pictureRun(program, path, bytes);
     } catch (error) {
         program = programOf(compiled);
-        return stoppedRun(path, error);
+        return stoppedRun(program, path, error);
     }
 }
 

@@ -1,24 +1,9 @@
-// A run's report as the page shows it and as a table row: every value is taken from the
-// program's own report lines, exactly as printed after its label.
-
-// The report's labels, right-aligned to the colon in the 14th column, and the column
-// each value goes to.
-const labelled = [
-    ['      Keyword: ', 'keyword'],
-    ['          ISO: ', 'iso'],
-    ['      Quality: ', 'quality'],
-    ['Shutter Speed: ', 'shutter_speed'],
-    ['    Aperature: ', 'aperture'],
-    ['        Date1: ', 'date1'],
-    ['        Date2: ', 'date2'],
-    ['        Date3: ', 'date3'],
-];
-const size_label = '         Size: ';
+// A run's report as the page shows it, and its table row as the program made it. The
+// program writes the row beside the report: each column's value and the run's outcome in
+// words, then the row's line of CSV. The page takes them as they are.
+import { csvHeaderOf, runPicprobe } from './wasi_host.js';
 
 const decoder = new TextDecoder();
-
-export const columns = ['file', 'keyword', 'iso', 'width', 'height', 'quality', 'shutter_speed',
-    'aperture', 'date1', 'date2', 'date3', 'dates_agree', 'exit_status', 'messages'];
 
 // The pieces a run wrote, joined where one stream wrote on, as text: [{stream, text}].
 export function streamsInOrder(pieces) {
@@ -41,77 +26,43 @@ function concat(a, b) {
     return both;
 }
 
-// The exit status in words.
-function outcomeOf(status, errors) {
-    if (status === 0) {
-        return 'the whole report';
-    }
-    if (status === 1 && errors.startsWith('ERROR: not a "SONY" file.')) {
-        return "not the camera's";
-    }
-    return status === 1 ? 'could not be read' : `exit status ${status}`;
-}
+// The program's columns, as its CSV's header names them.
+const columnsOf = (program) => (program.columns ??= csvHeaderOf(program).trimEnd().split(','));
 
-// The table row of one run, from the pieces it wrote and its exit status.
-export function rowOf(file, pieces, status) {
-    const written = (stream) => pieces.filter((p) => p.stream === stream).map((p) => decoder.decode(p.bytes));
-    const out = written(1).join('');
-    const errors = written(2);
-    const row = Object.fromEntries(columns.map((column) => [column, '']));
-    row.file = file;
-    const messages = [];
-    for (const line of out.split('\n')) {
-        const label = labelled.find(([prefix]) => line.startsWith(prefix));
-        if (label) {
-            row[label[1]] = line.slice(label[0].length);
-        } else if (line.startsWith(size_label)) {
-            // The height completes the line; a run stopped before it leaves the width alone.
-            const [width, height = ''] = line.slice(size_label.length).split(' x ');
-            Object.assign(row, { width, height });
-        } else if (line.startsWith('ERROR: ')) {
-            messages.push(line); // the unknown quality, which is part of the report
-        }
-    }
-    if (row.date1 !== '') {
-        row.dates_agree = out.includes(" don't match\n") ? 'no' : 'yes';
-    }
-    // Each message is one write to standard error; two of them end without a line end.
-    messages.push(...errors.flatMap((text) => text.split('\n')).filter((line) => line !== ''));
-    row.messages = messages.join(' ');
-    row.exit_status = String(status);
-    row.outcome = outcomeOf(status, errors.join(''));
+// The row the program wrote: the values by their columns' names, `outcome`, and `csv`.
+function rowFrom(program, bytes) {
+    const columns = columnsOf(program);
+    const parts = decoder.decode(bytes).split('\0');
+    const row = Object.fromEntries(columns.map((column, i) => [column, parts[i] ?? '']));
+    row.outcome = parts[columns.length] ?? '';
+    row.csv = parts[columns.length + 1] ?? '';
     return row;
 }
 
+// The program's run on a picture's first bytes, as the page shows it.
+export function pictureRun(program, path, bytes) {
+    const { pieces, row, status } = runPicprobe(program, ['picprobe', path], bytes);
+    return { row: rowFrom(program, row), streams: streamsInOrder(pieces), status };
+}
+
 // A run that did not end as the program ends its runs: no exit status is the program's,
-// and the report says what became of it.
-function runNotFinished(path, outcome, message, end) {
-    const row = { ...rowOf(path, [], 0), exit_status: '', outcome, messages: message };
-    return { row, streams: [], status: null, end: `${end}: ${message}` };
+// and the report says what became of it. The program still makes its row.
+function runNotFinished(program, path, outcome, message, end) {
+    const { row } = runPicprobe(program, ['not-run', path, outcome, message]);
+    return { row: rowFrom(program, row), streams: [], status: null, end: `${end}: ${message}` };
 }
 
 // A file the browser would not hand over: the program never saw it.
-export function unreadRun(path) {
-    return runNotFinished(path, 'could not be read', 'The browser could not read this file.', 'Not run');
+export function unreadRun(program, path) {
+    return runNotFinished(program, path, 'could not be read', 'The browser could not read this file.', 'Not run');
 }
 
 // A run that threw or trapped, or that no worker could take, with the engine's own words.
-export function stoppedRun(path, error) {
-    return runNotFinished(path, 'stopped unexpectedly', `The program stopped unexpectedly: ${error}`, 'Stopped');
+export function stoppedRun(program, path, error) {
+    return runNotFinished(program, path, 'stopped unexpectedly', `The program stopped unexpectedly: ${error}`, 'Stopped');
 }
 
-// A cell that a spreadsheet would take for a formula gets a leading apostrophe, so that
-// it shows as text (OWASP, CSV injection); then RFC 4180 quoting.
-function csvCell(value) {
-    const text = /^[=+\-@\t\r]/.test(value) ? `'${value}` : value;
-    return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
-}
-
-// The table as CSV: a header, then one row per file, CR LF line ends.
-export function csvOf(rows) {
-    const lines = [columns.join(',')];
-    for (const row of rows) {
-        lines.push(columns.map((column) => csvCell(row[column])).join(','));
-    }
-    return `${lines.join('\r\n')}\r\n`;
+// The table as CSV: the program's header, then each row's line.
+export function csvOf(program, rows) {
+    return csvHeaderOf(program) + rows.map((row) => row.csv).join('');
 }

@@ -1,12 +1,14 @@
 // The WASI host of the page: the twelve system calls picprobe's WebAssembly build makes,
 // over one picture held in memory. Standard output and standard error are terminals, so
 // the program itself shows control bytes from the file as '?', as it does on a terminal;
-// what it writes is kept in the order written, each piece marked with its stream.
+// what it writes is kept in the order written, each piece marked with its stream. The
+// picture's table row comes on a stream of its own, kept apart.
 
 const errno = { success: 0, badf: 8, inval: 28, spipe: 70 };
 const filetype = { character_device: 2, directory: 3, regular_file: 4 };
 const root = 3; // the one folder the program sees: "/"
 const picture = 4; // the descriptor path_open hands out for the picture
+const rowStream = 5; // where the program writes the picture's table row
 const rights_fd_seek = 1n << 2n;
 const rights_fd_tell = 1n << 5n;
 const all_rights = (1n << 30n) - 1n;
@@ -88,13 +90,15 @@ function instantiate({ module, memory }, calls) {
     return new WebAssembly.Instance(module, { env: { memory }, wasi_snapshot_preview1: calls });
 }
 
-// Runs the program once on `bytes` as the picture named `name`; answers the pieces
-// written, [{stream: 1 or 2, bytes}], and the exit status. The module is compiled
-// already, so a fresh instance costs a fraction of a millisecond.
-export function runPicprobe(program, name, bytes) {
+// Runs the program once with the arguments, program name first, on `bytes` as the
+// picture it names; answers the pieces written, [{stream: 1 or 2, bytes}], the row's bytes
+// and the exit status. The module is compiled already, so a fresh instance costs a
+// fraction of a millisecond.
+export function runPicprobe(program, args, bytes = new Uint8Array()) {
     const pieces = [];
+    const rowParts = [];
     const encoder = new TextEncoder();
-    const args = ['picprobe', name].map((arg) => encoder.encode(`${arg}\0`));
+    args = args.map((arg) => encoder.encode(`${arg}\0`));
     let position = 0;
     const { memory } = program;
     const view = () => new DataView(memory.buffer); // afresh: the memory may have grown
@@ -186,12 +190,16 @@ export function runPicprobe(program, name, bytes) {
             return errno.success;
         },
         fd_write(fd, iovs, count, result) {
-            if (fd !== 1 && fd !== 2) {
+            if (fd !== 1 && fd !== 2 && fd !== rowStream) {
                 return errno.badf;
             }
             let written = 0;
             for (const buffer of buffers(iovs, count)) {
-                pieces.push({ stream: fd, bytes: buffer.slice() });
+                if (fd === rowStream) {
+                    rowParts.push(buffer.slice());
+                } else {
+                    pieces.push({ stream: fd, bytes: buffer.slice() });
+                }
                 written += buffer.length;
             }
             view().setUint32(result, written, true);
@@ -215,11 +223,32 @@ export function runPicprobe(program, name, bytes) {
         }
         status = error.status;
     }
-    return { pieces, status };
+    return { pieces, row: joined(rowParts), status };
+}
+
+function joined(parts) {
+    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+        all.set(part, at);
+        at += part.length;
+    }
+    return all;
+}
+
+// What the program exports: a fresh instance, which makes no system call.
+function exportsOf(program) {
+    return instantiate(program, new Proxy({}, { get: () => () => errno.badf })).exports;
 }
 
 // How many bytes from a file's start the program can look at; the page reads no more.
 export function endOfFields(program) {
-    const instance = instantiate(program, new Proxy({}, { get: () => () => errno.badf }));
-    return instance.exports.picprobe_end_of_fields();
+    return exportsOf(program).picprobe_end_of_fields();
+}
+
+// The header line of the program's CSV.
+export function csvHeaderOf(program) {
+    const start = exportsOf(program).picprobe_csv_header();
+    const bytes = new Uint8Array(program.memory.buffer);
+    return new TextDecoder().decode(bytes.subarray(start, bytes.indexOf(0, start)));
 }

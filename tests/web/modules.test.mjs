@@ -5,7 +5,7 @@
 //   PICPROBE_SOURCE=. node --test modules.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -244,19 +244,27 @@ test('a file whose stream fails, or that gives no stream, is not read', async ()
     assert.equal(await firstBytes({ stream: () => { throw new Error('gone'); } }, 476), null);
 });
 
-test('a file the browser could not hand over has no exit status: the program never ran', async () => {
-    const posted = [];
-    globalThis.onmessage = null;
-    globalThis.postMessage = (message) => posted.push(message);
-    await load('program_worker.js');
-    globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
-    const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
-    assert.equal(batch, 7);
-    assert.equal(status, null);
-    assert.deepEqual(streams, []);
-    assert.equal(end, 'Not run: The browser could not read this file.');
-    assert.equal(row.exit_status, '');
-    assert.equal(row.outcome, 'could not be read');
-    const { csvOf } = await load('report.js');
-    assert.equal(csvOf([row]).split('\r\n')[1], 'gone.jpg,,,,,,,,,,,,,The browser could not read this file.');
-});
+// The worker's row for a file it was never handed comes from the program itself, as every
+// row does: the WebAssembly build's, where the leg has one.
+test('a file the browser could not hand over has no exit status: the program never ran',
+    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' }, async () => {
+        const posted = [];
+        globalThis.onmessage = null;
+        globalThis.postMessage = (message) => posted.push(message);
+        await load('program_worker.js');
+        const { compileProgram, programOf } = await load('wasi_host.js');
+        const compiled = await compileProgram(readFileSync(process.env.PICPROBE_WASM));
+        globalThis.onmessage({ data: { compiled } });
+        assert.equal(posted.shift().bytesToRead, 476);
+        globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
+        const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
+        assert.equal(batch, 7);
+        assert.equal(status, null);
+        assert.deepEqual(streams, []);
+        assert.equal(end, 'Not run: The browser could not read this file.');
+        assert.equal(row.exit_status, '');
+        assert.equal(row.outcome, 'could not be read');
+        const { csvOf } = await load('report.js');
+        assert.equal(csvOf(programOf(compiled), [row]).split('\r\n')[1],
+            'gone.jpg,,,,,,,,,,,,,The browser could not read this file.');
+    });
