@@ -237,15 +237,20 @@ test('the table sorts and filters from the keyboard', async () => {
     assert.deepEqual(await page.shownFiles(), ['dates_disagree.jpg', 'formula.jpg', 'quoted.jpg', 'bad_codes.jpg',
         'cut_in_size.jpg', 'sample.jpg', 'other_maker.jpg']);
     assert.equal(await page.sortOf('ISO'), 'descending');
-    // Another column starts ascending, whatever the last one's direction.
+    // Another column starts ascending, whatever the last one's direction, and only the
+    // column sorted by is marked so.
     await page.press('File');
     assert.equal(await page.sortOf('File'), 'ascending');
+    assert.equal(await page.sortOf('ISO'), null);
     assert.deepEqual(await page.shownFiles(), ['bad_codes.jpg', 'cut_in_size.jpg', 'dates_disagree.jpg', 'formula.jpg',
         'other_maker.jpg', 'quoted.jpg', 'sample.jpg']);
     // Shutter speeds sort as numbers: 60 before 250.
     await page.press('Shutter speed');
     assert.deepEqual((await page.shownFiles()).slice(0, 2), ['dates_disagree.jpg', 'formula.jpg']);
     await page.press('File');
+    // A file stopped before its shutter speed shows none, not a time without its number.
+    assert.deepEqual(await valuesOf(page, 'cut_in_size.jpg'),
+        ['BEACH', '100', '1344', '', '', '', '', '', '', '', 'could not be read']);
     await page.show('Dates disagree');
     assert.deepEqual(await page.shownFiles(), ['dates_disagree.jpg']);
     await page.show("Not the camera's or unreadable");
@@ -503,13 +508,21 @@ test('the table shows before any report is made; then the progress bar stands at
     const page = await openPage();
     // Whether the browser has drawn a frame since the table's rows came, by the time the
     // first report is made.
+    // And whether a frame drawn before the first report showed the status's summary.
     await page.evaluate(() => {
         let framed = false;
+        let summaryFramed = false;
         window.framedBeforeReports = 'no report made';
         new MutationObserver(() => requestAnimationFrame(() => { framed = true; }))
             .observe(document.querySelector('tbody'), { childList: true });
+        const everyFrame = () => {
+            summaryFramed ||= / read;/.test(document.getElementById('status').textContent);
+            requestAnimationFrame(everyFrame);
+        };
+        requestAnimationFrame(everyFrame);
         new MutationObserver((records, observer) => {
             window.framedBeforeReports = framed;
+            window.summaryFramedBeforeReports = summaryFramed;
             observer.disconnect();
         }).observe(document.getElementById('reports'), { childList: true });
     });
@@ -520,8 +533,10 @@ test('the table shows before any report is made; then the progress bar stands at
     assert.deepEqual(await page.evaluate(() => {
         const progress = document.getElementById('progress');
         return { progress: [progress.value, progress.max], framedBeforeReports: window.framedBeforeReports,
+            summaryFramedBeforeReports: window.summaryFramedBeforeReports,
             busy: document.getElementById('reports').getAttribute('aria-busy') };
-    }), { progress: [manyCount, manyCount], framedBeforeReports: true, busy: null });
+    }), { progress: [manyCount, manyCount], framedBeforeReports: true, summaryFramedBeforeReports: true,
+        busy: null });
     assert.equal((await page.report('DSC0599.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
     await page.close();
 });
@@ -636,9 +651,10 @@ test('a dropped file whose handle or entry no longer gives its file is named unr
 
 // A prelude before the workers' own script, as the memory case puts one: one run that
 // traps (the picture named trap.jpg makes a real WebAssembly trap, an `unreachable`,
-// while the program reads its arguments), and, when asked, a first worker that throws
-// on every batch it is handed.
-function faultyWorkers(firstWorkerThrows) {
+// while the program reads its arguments to run on it; not when it only makes the row of
+// a run that stopped), and the first `throwing` workers made each
+// throwing on every batch it is handed.
+function faultyWorkers(throwingWorkers) {
     return `(${(throwing) => {
         const Worker = window.Worker;
         const trapInRun = `const trap = new WebAssembly.Instance(new WebAssembly.Module(Uint8Array.of(0, 97, 115,
@@ -653,7 +669,8 @@ function faultyWorkers(firstWorkerThrows) {
                     imports = { ...imports, wasi_snapshot_preview1: { ...calls, args_get(list, text) {
                         const result = argsGet(list, text);
                         const bytes = new Uint8Array(memory.buffer, text, Math.min(4096, memory.buffer.byteLength - text));
-                        if (new TextDecoder().decode(bytes).split('\\0')[1].endsWith('trap.jpg')) {
+                        const [program, picture] = new TextDecoder().decode(bytes).split('\\0');
+                        if (program === 'picprobe' && picture.endsWith('trap.jpg')) {
                             trap();
                         }
                         return result;
@@ -670,10 +687,10 @@ function faultyWorkers(firstWorkerThrows) {
         let made = 0;
         window.Worker = function faulty() {
             const source = document.getElementById('picprobe-worker').textContent;
-            const parts = [trapInRun, made++ === 0 && throwing ? throwOnBatches : '', source];
+            const parts = [trapInRun, made++ < throwing ? throwOnBatches : '', source];
             return new Worker(URL.createObjectURL(new Blob(parts, { type: 'text/javascript' })));
         };
-    }})(${firstWorkerThrows})`;
+    }})(${throwingWorkers})`;
 }
 
 // 200 pictures, one of them named trap.jpg.
@@ -690,7 +707,7 @@ function twoHundredPictures() {
 const sampleRow = 'BEACH,100,1344,1024,High,250,8.0,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,';
 
 test('a run that traps stops only its own file', unless('beforePage'), async () => {
-    const page = await openPage({ beforePage: faultyWorkers(false) });
+    const page = await openPage({ beforePage: faultyWorkers(0) });
     await page.chooseFiles(twoHundredPictures());
     await page.waitForStatus(/ read;/);
     assert.equal(await page.status(),
@@ -710,7 +727,7 @@ test('a run that traps stops only its own file', unless('beforePage'), async () 
 });
 
 test('a worker that throws is replaced, and its batches are read by another', unless('beforePage'), async () => {
-    const page = await openPage({ beforePage: faultyWorkers(true) });
+    const page = await openPage({ beforePage: faultyWorkers(1) });
     const pictures = twoHundredPictures().filter((name) => !name.endsWith('trap.jpg'));
     await page.chooseFiles(pictures);
     await page.waitForStatus(/ read;/);
@@ -719,6 +736,103 @@ test('a worker that throws is replaced, and its batches are read by another', un
     assert.deepEqual((await page.csv()).split('\r\n').slice(1, -1), Array.from({ length: 199 },
         (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
     assert.equal((await page.report('DSC0000.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    await page.close();
+});
+
+test('with every worker failing, every file still gets its row, and the progress bar reaches its end',
+    unless('beforePage'), async () => {
+        const page = await openPage({ beforePage: faultyWorkers(Infinity) });
+        const pictures = twoHundredPictures().slice(0, 70); // two batches
+        await page.chooseFiles(pictures);
+        await page.waitForStatus(/ read;/);
+        assert.equal(await page.status(),
+            "70 pictures read; 0 with dates that disagree; 0 not the camera's; 70 stopped unexpectedly");
+        assert.equal(await outcomeOf(page, 'DSC0069.JPG'), 'stopped unexpectedly');
+        assert.match((await page.report('DSC0000.JPG')).end,
+            /^Stopped: The program stopped unexpectedly: Error: a worker failed: /);
+        assert.deepEqual(await page.evaluate(() => {
+            const progress = document.getElementById('progress');
+            return [progress.value, progress.max];
+        }), [70, 70]);
+        await page.close();
+    });
+
+test('a browser that cannot start the program says so, and its choosers stay off', unless('beforePage'),
+    async () => {
+        const page = await browser.open(pageUrl, {
+            beforePage: () => {
+                window.Worker = function noWorker() {
+                    throw new Error('no worker here');
+                };
+            },
+        });
+        await page.waitForStatus(/could not start the program/);
+        assert.equal(await page.status(),
+            'This browser could not start the program, so no picture can be read: Error: no worker here');
+        assert.deepEqual(await page.evaluate(() => ['files', 'folder'].map((id) => document.getElementById(id).disabled)),
+            [true, true]);
+        await page.close();
+    });
+
+test('while a file is still being read, the rows read show and the status says it reads',
+    unless('beforePage'), async () => {
+        const held = join(folder, 'held');
+        mkdirSync(held);
+        const names = Array.from({ length: 300 }, (_, i) => join(held, `DSC${String(i).padStart(4, '0')}.JPG`));
+        for (const name of names) {
+            copyFileSync(join(examples, 'sample.jpg'), name);
+        }
+        // The page's read of the last file waits until the test lets it go.
+        const page = await openPage({
+            beforePage: () => {
+                const { stream } = Blob.prototype;
+                const held = new Promise((release) => { window.releaseHeldRead = release; });
+                Blob.prototype.stream = function heldBack() {
+                    if (this.name !== 'DSC0299.JPG') {
+                        return stream.call(this);
+                    }
+                    const reader = held.then(() => stream.call(this).getReader());
+                    return new ReadableStream({
+                        async pull(controller) {
+                            const { done, value } = await (await reader).read();
+                            if (done) {
+                                controller.close();
+                            } else {
+                                controller.enqueue(value);
+                            }
+                        },
+                    });
+                };
+            },
+        });
+        await page.chooseFiles(names);
+        const whileHeld = await page.evaluate(() => new Promise((shown) => {
+            const look = () => (document.querySelector('tbody tr th')
+                ? shown({ first: document.querySelector('tbody tr th').textContent,
+                    status: document.getElementById('status').textContent })
+                : requestAnimationFrame(look));
+            look();
+        }));
+        assert.deepEqual(whileHeld, { first: 'DSC0000.JPG', status: 'Reading 300 files…' });
+        await page.evaluate(() => window.releaseHeldRead());
+        await page.waitForStatus(/ read;/);
+        assert.equal(await page.status(), "300 pictures read; 0 with dates that disagree; 0 not the camera's");
+        await page.close();
+    });
+
+test('the policy refuses a picture from anywhere but the page\'s own files', async () => {
+    const page = await openPage();
+    const tried = (address) => page.evaluate((src) => new Promise((done) => {
+        document.addEventListener('securitypolicyviolation', (event) => done(`refused: ${event.effectiveDirective}`));
+        const img = document.createElement('img');
+        img.onload = () => done('loaded');
+        // A picture that failed to load without a violation: the policy let it be asked for.
+        img.onerror = () => requestAnimationFrame(() => requestAnimationFrame(() => done('asked for')));
+        img.src = src;
+        document.body.append(img);
+    }), address);
+    assert.equal(await tried('http://127.0.0.1:9/picture.jpg'), 'refused: img-src');
+    assert.equal(await tried(pathToFileURL(join(examples, 'sample.jpg')).href), 'refused: img-src');
     await page.close();
 });
 
@@ -892,6 +1006,23 @@ test('the view opens from a name, steps through the rows shown and closes from t
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
     await page.key('Escape');
     assert.deepEqual([(await view()).open, (await view()).focus], [false, 'dates_disagree.jpg']);
+    // A row's picture opens the view too; closed, the focus goes to that row's name.
+    await page.evaluate(() => new Promise((clicked) => {
+        const look = () => {
+            const row = [...document.querySelectorAll('tbody tr')].find((tr) => tr.cells[1].textContent === 'sample.jpg');
+            const picture = row?.querySelector('.thumbnail');
+            if (picture) {
+                picture.click();
+                clicked();
+            } else {
+                requestAnimationFrame(look);
+            }
+        };
+        look();
+    }));
+    assert.deepEqual([(await view()).open, (await view()).title], [true, 'sample.jpg']);
+    await page.key('Escape');
+    assert.deepEqual([(await view()).open, (await view()).focus], [false, 'sample.jpg']);
     // With a filter, only the rows shown.
     await page.show('Dates disagree');
     await page.press('dates_disagree.jpg');
@@ -920,8 +1051,11 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
             const row = document.querySelector('tbody tr');
             const smallest = (selector, measure) => Math.min(...[...document.querySelectorAll(selector)]
                 .filter((element) => element.offsetParent !== null).map(measure));
+            // Kept in view as the table scrolls sideways, each name begins where its picture ends.
+            const besidePicture = [...document.querySelectorAll('tbody tr')].every((tr) =>
+                Math.abs(tr.cells[1].getBoundingClientRect().left - tr.cells[0].getBoundingClientRect().right) <= 1);
             return {
-                sideways: document.documentElement.scrollWidth - window.innerWidth,
+                sideways: document.documentElement.scrollWidth - window.innerWidth, besidePicture,
                 picture: inBox(row.cells[0]), name: inBox(row.cells[1]), outcome: inBox(row.cells[row.cells.length - 1]),
                 text: smallest('td, th, p, label, summary, button, select', (element) =>
                     parseFloat(getComputedStyle(element).fontSize)),
@@ -933,6 +1067,7 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
         const size = `${width} x ${height} (${seen.width} pixels inside)`;
         assert.ok(seen.sideways <= 0, `${size}: the page is ${seen.sideways} pixels wider than the window`);
         assert.deepEqual([seen.picture, seen.name, seen.outcome], [true, true, true], `${size}: a row read whole`);
+        assert.ok(seen.besidePicture, `${size}: a name not beside its picture`);
         assert.ok(seen.target >= 24, `${size}: a control of ${seen.target} pixels`);
         if (seen.width <= 400) {
             assert.ok(seen.text >= 16, `${size}: text of ${seen.text} pixels on a phone`);
