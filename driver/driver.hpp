@@ -54,7 +54,8 @@ class RunOutput {
         std::size_t size;
     };
     RunOutput(Sink report, Sink messages) : report_(report), messages_(messages) {}
-    [[gnu::format(printf, 3, 0)]] static void keep(Sink& into, Stream to, const char* format, std::va_list values);
+    [[gnu::format(printf, 3, 0)]] static void keep(Sink& into, Stream to, const char* format,
+                                                   std::va_list values);
     Sink& sink(Stream to) { return to == Stream::report ? report_ : messages_; }
     const Sink& sink(Stream to) const { return to == Stream::report ? report_ : messages_; }
     Sink report_;

@@ -11,7 +11,8 @@ echo "clang-format: ${#sources[@]} files formatted"
 # Headers are checked through the files that include them. The Windows and WASI files are
 # not in the Linux build's compile commands; the cross compilers check them with -Werror.
 mapfile -t units < <(git ls-files '*.cpp' | grep -v -e '^fuzz/' -e '^driver/platform_windows.cpp$' \
-    -e '^csv/files_windows.cpp$' -e '^driver/file_open_wasi.cpp$' -e '^web/')
+    -e '^csv/files_windows.cpp$' -e '^tests/csv_windows_test.cpp$' -e '^driver/file_open_wasi.cpp$' \
+    -e '^web/')
 # The compile commands are GCC's: clang-tidy's Clang 14 takes -ftrivial-auto-var-init=zero
 # only behind a flag of its own, and zeroing changes nothing it checks.
 printf '%s\n' "${units[@]}" |

@@ -173,7 +173,8 @@ TEST(ReportRow, OutcomeInWords)
 TEST(PageRecord, ValuesAsTheyAreThenTheCsvLine)
 {
     RowBuffers buffers;
-    const ReportRow row = row_of("a,b.jpg", "      Keyword: =1+2\n          ISO: \xFF\n", "", 0, buffers);
+    const ReportRow row =
+        row_of("a,b.jpg", "      Keyword: =1+2\n          ISO: \xFF\n", "", 0, buffers);
     using namespace std::string_literals;
     EXPECT_EQ(written([&](std::FILE* out) { write_page_record(out, row, "the whole report"); }),
               "a,b.jpg\0=1+2\0\xFF\0"

@@ -10,6 +10,8 @@ export const cannot = {
     drop: 'WebDriver BiDi has no way to drop files from the operating system on a page',
     chooseFolder: 'WebDriver BiDi sets no folder on a folder input (Firefox: "File error: Is directory")',
     colorScheme: 'Puppeteer emulates no colour scheme over WebDriver BiDi',
+    filePicturePolicy: 'Firefox loads a picture from a file: address into a page opened from disk whatever '
+        + 'the page\'s img-src',
 };
 
 export async function launch(executablePath) {
