@@ -9,6 +9,7 @@ import { csvOf, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
 import { chosenFiles, droppedFiles, readBatch } from './reading.js';
 import { PictureTable, make } from './table.js';
+import { Timeline } from './timeline.js';
 import { PictureView, reportLines } from './picture_view.js';
 
 const element = (id) => document.getElementById(id);
@@ -35,6 +36,36 @@ const filters = {
     disagree: (row) => row.dates_agree === 'no',
     failed: (row) => row.exit_status !== '0',
 };
+
+// Every row read, in the order read; the rows shown pass both the Show filter and the
+// timeline's period, if one is chosen.
+const rows = [];
+let showFilter = filters.all;
+let periodFilter = null;
+const isShown = (row) => showFilter(row) && (!periodFilter || periodFilter(row));
+
+// How many rows are shown of how many, counted once a frame at most as rows come.
+let counting = false;
+function countShown() {
+    if (!counting) {
+        counting = true;
+        requestAnimationFrame(() => {
+            counting = false;
+            const shown = rows.filter(isShown).length;
+            element('shown-count').textContent = `${shown} of ${rows.length === 1 ? '1 file' : `${rows.length} files`}`;
+        });
+    }
+}
+
+function filterTable() {
+    table.filter(isShown);
+    countShown();
+}
+
+const timeline = new Timeline(element('timeline'), (test) => {
+    periodFilter = test;
+    filterTable();
+});
 
 // Each report's lines are put in when it is first opened: thousands of closed reports
 // cost the page only their summaries.
@@ -155,6 +186,9 @@ function show(runs) {
     element('results').hidden = false; // first: the table finds which of its first rows are in view
     element('reports-section').hidden = false;
     table.add(runs);
+    rows.push(...runs.map(({ row }) => row));
+    timeline.show(rows);
+    countShown();
 }
 
 function chosen(input) {
@@ -175,7 +209,10 @@ function download() {
 
 element('files').addEventListener('change', (event) => chosen(event.target));
 element('folder').addEventListener('change', (event) => chosen(event.target));
-element('filter').addEventListener('change', () => table.filter(filters[element('filter').value]));
+element('filter').addEventListener('change', () => {
+    showFilter = filters[element('filter').value];
+    filterTable();
+});
 element('csv').addEventListener('click', download);
 document.addEventListener('dragover', (event) => {
     event.preventDefault();

@@ -61,12 +61,13 @@ function pageOf(page) {
         cells: (file) => row(file).getByRole('cell').allTextContents(),
         // The window's inner size, in CSS pixels.
         resize: (width, height) => page.setViewportSize({ width, height }),
-        // A key pressed where the focus is: 'ArrowLeft', 'ArrowRight', 'Escape'.
+        // A key pressed where the focus is: 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'Home', 'End'.
         key: (name) => page.keyboard.press(name),
         async press(name) {
             await button(name).focus();
             await page.keyboard.press('Enter');
         },
+        click: (name) => button(name).click(),
         // The column whose heading is the button.
         sortOf: (column) => button(column)
             .evaluate((button) => button.closest('th').getAttribute('aria-sort')),

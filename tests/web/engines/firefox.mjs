@@ -91,6 +91,7 @@ function pageOf(page, context, downloads) {
         shownFiles: async () => Promise.all((await page.$$(aria('rowheader'))).map(textOf)),
         cells: async (file) => Promise.all((await (await row(file)).$$(aria('cell'))).map(textOf)),
         press,
+        click: async (name) => (await button(name)).click(),
         key: (name) => page.keyboard.press(name),
         resize: (width, height) => page.setViewport({ width, height }),
         // The column whose heading is the button.

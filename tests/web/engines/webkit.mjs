@@ -140,10 +140,11 @@ function pageOf(driver) {
         },
         cells: async (file) => Promise.all((await all('cell', undefined, await row(file))).map(textOf)),
         press,
+        click: async (name) => (await one('button', name)).click(),
         // The window's size, as at the start: the MiniBrowser's own bars take part of it.
         resize: (width, height) => driver.manage().window().setRect({ width, height }),
         key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
-            Escape: Key.ESCAPE }[name]).perform(),
+            Escape: Key.ESCAPE, Enter: Key.ENTER, Home: Key.HOME, End: Key.END }[name]).perform(),
         // The column whose heading is the button.
         sortOf: async (column) => driver.executeScript((button) => button.closest('th').getAttribute('aria-sort'),
             await one('button', column)),

@@ -1,0 +1,249 @@
+// The timeline: how many pictures were taken in each period of one of the camera's three
+// dates, those whose dates disagree counted apart, and a period chosen to show only its
+// pictures in the table. It is computed from the rows' values, never from the table's
+// elements, and it has a bar for each period with pictures only: a year with none between
+// two busy ones is a gap, not 365 empty days.
+import { make } from './table.js';
+
+const monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
+    'October', 'November', 'December'];
+const dayLength = 86400000;
+
+// A date as the camera prints it, "1999:08:14 16:05:31", as its day (days since
+// 1 January 1970), month (months since the year 0) and year. Null for no date: an empty
+// value, text, or a date that is none ("0000:00:00 00:00:00", a month 13, 30 February).
+export function dateOf(text) {
+    const parts = /^(\d{4}):(\d{2}):(\d{2}) (\d{2}):(\d{2}):(\d{2})$/.exec(text);
+    if (!parts) {
+        return null;
+    }
+    const [year, month, day, hour, minute, second] = parts.slice(1).map(Number);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+        return null;
+    }
+    const date = new Date(0);
+    date.setUTCFullYear(year, month - 1, day); // years below 100 too, which Date.UTC moves to the 1900s
+    if (date.getUTCDate() !== day) {
+        return null;
+    }
+    return { day: Math.round(date.getTime() / dayLength), month: year * 12 + month - 1, year };
+}
+
+// A row's date, worked out once for each row and date and kept with the row: the
+// timeline is drawn again from every row read as more rows come.
+function dateOfRow(row, field) {
+    row.dates ??= {};
+    if (row.dates[field] === undefined) {
+        row.dates[field] = dateOf(row[field]);
+    }
+    return row.dates[field];
+}
+
+const dateOfDay = (day) => new Date(day * dayLength);
+const dayMonthYear = (day) => {
+    const date = dateOfDay(day);
+    return `${date.getUTCDate()} ${monthNames[date.getUTCMonth()]} ${date.getUTCFullYear()}`;
+};
+const dayMonth = (day) => `${dateOfDay(day).getUTCDate()} ${monthNames[dateOfDay(day).getUTCMonth()].slice(0, 3)}`;
+
+// The periods, finest first: each numbers a date's period (consecutive periods by
+// consecutive numbers) and names a period by its number, in full and in short.
+const units = [
+    { name: 'day', of: ({ day }) => day, label: dayMonthYear, short: dayMonth },
+    // Weeks begin on a Monday: 1 January 1970 was a Thursday.
+    { name: 'week', of: ({ day }) => Math.floor((day + 3) / 7), label: (key) => `Week of ${dayMonthYear(key * 7 - 3)}`,
+        short: (key) => dayMonth(key * 7 - 3) },
+    { name: 'month', of: ({ month }) => month, label: (key) => `${monthNames[key % 12]} ${Math.floor(key / 12)}`,
+        short: (key) => `${monthNames[key % 12].slice(0, 3)} ${Math.floor(key / 12)}` },
+    { name: 'year', of: ({ year }) => year, label: String, short: String },
+];
+// The finest period whose span has at most this many periods, with or without pictures.
+const periodsAtMost = 60;
+
+const pictures = (count) => (count === 1 ? '1 picture' : `${count} pictures`);
+
+// The bars of the rows by the date in `field`: [{key, label, short, count, disagree}] in
+// time order, the period's unit, and how many rows have no date there.
+export function periodsOf(rows, field) {
+    let first = null;
+    let last = null;
+    let undated = 0;
+    for (const row of rows) {
+        const date = dateOfRow(row, field);
+        if (date === null) {
+            undated++;
+        } else {
+            first = first && first.day <= date.day ? first : date;
+            last = last && last.day >= date.day ? last : date;
+        }
+    }
+    if (first === null) {
+        return { bars: [], unit: null, undated };
+    }
+    // Counted in an array by period from the first; years too many for one, in a map.
+    const unit = units.find(({ of }) => of(last) - of(first) < periodsAtMost) ?? units.at(-1);
+    const start = unit.of(first);
+    const counts = unit.of(last) - start < periodsAtMost ? [] : new Map();
+    for (const row of rows) {
+        const date = dateOfRow(row, field);
+        if (date !== null) {
+            const key = unit.of(date);
+            const bar = counts instanceof Map ? counts.get(key) : counts[key - start];
+            if (bar) {
+                bar.count++;
+                bar.disagree += row.dates_agree === 'no' ? 1 : 0;
+            } else {
+                const made = { key, count: 1, disagree: row.dates_agree === 'no' ? 1 : 0 };
+                if (counts instanceof Map) {
+                    counts.set(key, made);
+                } else {
+                    counts[key - start] = made;
+                }
+            }
+        }
+    }
+    const bars = [...counts.values()].filter(Boolean).sort((a, b) => a.key - b.key)
+        .map((bar) => ({ ...bar, label: unit.label(bar.key), short: unit.short(bar.key) }));
+    return { bars, unit, undated };
+}
+
+// A bar's name: its period and its counts.
+export function barName({ label, count, disagree }) {
+    return `${label}: ${pictures(count)}${disagree > 0 ? `, ${disagree} whose dates disagree` : ''}`;
+}
+
+export class Timeline {
+    // `chosen(test)` is told the rows to show: a test of a row, or null for every row.
+    constructor(section, chosen) {
+        this.section = section;
+        this.chosen = chosen;
+        this.bars = section.querySelector('.timeline-bars');
+        this.summary = section.querySelector('.timeline-summary');
+        this.undated = section.querySelector('.timeline-undated');
+        this.choice = section.querySelector('.timeline-choice');
+        this.dateField = section.querySelector('select');
+        this.rows = [];
+        this.period = null; // the period chosen: {field, unit, key, label}
+        this.focusedKey = null; // the bar that takes the focus in the timeline
+        this.drawing = false;
+        this.dateField.addEventListener('change', () => {
+            this.choose(null);
+            this.draw();
+        });
+        this.choice.addEventListener('click', () => this.clear());
+        this.bars.addEventListener('keydown', (event) => this.move(event));
+        section.addEventListener('keydown', (event) => {
+            if (event.key === 'Escape' && this.period) {
+                event.preventDefault();
+                this.clear();
+            }
+        });
+    }
+
+    // The rows to count, the same array as they grow: drawn once a frame at most.
+    show(rows) {
+        this.rows = rows;
+        this.section.hidden = false;
+        if (!this.drawing) {
+            this.drawing = true;
+            requestAnimationFrame(() => {
+                this.drawing = false;
+                this.draw();
+            });
+        }
+    }
+
+    draw() {
+        const field = this.dateField.value;
+        const { bars, unit, undated } = periodsOf(this.rows, field);
+        const dated = bars.reduce((sum, bar) => sum + bar.count, 0);
+        this.summary.textContent = bars.length === 0 ? 'No file has a date.'
+            : bars.length === 1 ? `${pictures(dated)} in ${bars[0].label}`
+                : `${pictures(dated)} from ${bars[0].label} to ${bars.at(-1).label}`;
+        this.undated.textContent = undated === 0 ? ''
+            : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
+        const hadFocus = this.bars.contains(document.activeElement);
+        if (!bars.some((bar) => bar.key === this.focusedKey)) {
+            this.focusedKey = bars[0]?.key ?? null;
+        }
+        const most = Math.max(1, ...bars.map((bar) => bar.count));
+        const made = [];
+        bars.forEach((bar, i) => {
+            if (i > 0 && bar.key !== bars[i - 1].key + 1) {
+                const gap = make('span', '⋯', 'timeline-gap'); // periods without a picture
+                gap.setAttribute('aria-hidden', 'true');
+                made.push(gap);
+            }
+            made.push(this.barOf(bar, unit, most));
+        });
+        this.bars.replaceChildren(...made);
+        if (hadFocus) {
+            this.bars.querySelector('[tabindex="0"]')?.focus();
+        }
+    }
+
+    barOf(bar, unit, most) {
+        const button = make('button', undefined, 'timeline-bar');
+        button.type = 'button';
+        button.setAttribute('aria-label', barName(bar));
+        const chosen = this.period && this.period.unit === unit.name && this.period.key === bar.key
+            && this.period.field === this.dateField.value;
+        button.setAttribute('aria-pressed', String(Boolean(chosen)));
+        button.tabIndex = bar.key === this.focusedKey ? 0 : -1;
+        button.dataset.key = bar.key;
+        const column = make('span', undefined, 'timeline-column');
+        const agree = make('span', undefined, 'timeline-agree');
+        const disagree = make('span', undefined, 'timeline-disagree');
+        // Heights through the CSS object model, which the page's policy allows.
+        agree.style.height = `${((bar.count - bar.disagree) / most) * 100}%`;
+        disagree.style.height = `${(bar.disagree / most) * 100}%`;
+        column.append(agree, disagree);
+        button.append(column, make('span', bar.short, 'timeline-label'));
+        button.addEventListener('click', () => {
+            this.focusedKey = bar.key;
+            this.choose({ field: this.dateField.value, unit: unit.name, key: bar.key, label: bar.label });
+            this.draw();
+        });
+        return button;
+    }
+
+    // The arrow keys, Home and End move between the bars; Enter chooses one.
+    move(event) {
+        const buttons = [...this.bars.querySelectorAll('button')];
+        const at = buttons.indexOf(document.activeElement);
+        const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: buttons.length - 1 }[event.key];
+        if (at < 0 || to === undefined || !buttons[to]) {
+            return;
+        }
+        event.preventDefault();
+        buttons[at].tabIndex = -1;
+        buttons[to].tabIndex = 0;
+        buttons[to].focus();
+        this.focusedKey = Number(buttons[to].dataset.key);
+    }
+
+    // Shows the period's pictures only, or, given null, every picture.
+    choose(period) {
+        this.period = period;
+        this.choice.hidden = !period;
+        if (period) {
+            const unit = units.find(({ name }) => name === period.unit);
+            this.choice.querySelector('.timeline-choice-text').textContent = `Taken in ${period.label}`;
+            this.chosen((row) => {
+                const date = dateOfRow(row, period.field);
+                return date !== null && unit.of(date) === period.key;
+            });
+        } else {
+            this.chosen(null);
+        }
+    }
+
+    clear() {
+        const focused = this.choice.contains(document.activeElement);
+        this.choose(null);
+        this.draw();
+        if (focused) {
+            this.bars.querySelector('[tabindex="0"]')?.focus();
+        }
+    }
+}
