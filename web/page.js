@@ -37,12 +37,21 @@ const filters = {
     failed: (row) => row.exit_status !== '0',
 };
 
-// Every row read, in the order read; the rows shown pass both the Show filter and the
-// timeline's period, if one is chosen.
+// Every row read, in the order read; the rows shown pass the Show filter, the timeline's
+// period, if one is chosen, and the search.
 const rows = [];
 let showFilter = filters.all;
 let periodFilter = null;
-const isShown = (row) => showFilter(row) && (!periodFilter || periodFilter(row));
+let searched = '';
+const isShown = (row) => showFilter(row) && (!periodFilter || periodFilter(row))
+    && (searched === '' || searchTextOf(row).includes(searched));
+
+// What the search looks in, in lower case, made once for each row.
+function searchTextOf(row) {
+    row.searchText ??= [row.file, row.keyword, row.date1, row.date2, row.date3, row.outcome, row.messages]
+        .join('\n').toLowerCase();
+    return row.searchText;
+}
 
 // How many rows are shown of how many, counted once a frame at most as rows come.
 let counting = false;
@@ -51,8 +60,9 @@ function countShown() {
         counting = true;
         requestAnimationFrame(() => {
             counting = false;
-            const shown = rows.filter(isShown).length;
-            element('shown-count').textContent = `${shown} of ${rows.length === 1 ? '1 file' : `${rows.length} files`}`;
+            const shown = rows.filter(isShown).length.toLocaleString('en-US');
+            const all = rows.length.toLocaleString('en-US');
+            element('shown-count').textContent = `${shown} of ${rows.length === 1 ? '1 file' : `${all} files`}`;
         });
     }
 }
@@ -209,6 +219,19 @@ function download() {
 
 element('files').addEventListener('change', (event) => chosen(event.target));
 element('folder').addEventListener('change', (event) => chosen(event.target));
+element('search').addEventListener('input', () => {
+    searched = element('search').value.toLowerCase();
+    filterTable();
+});
+// Escape empties the box, in every browser.
+element('search').addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && element('search').value !== '') {
+        event.preventDefault();
+        element('search').value = '';
+        searched = '';
+        filterTable();
+    }
+});
 element('filter').addEventListener('change', () => {
     showFilter = filters[element('filter').value];
     filterTable();

@@ -327,12 +327,16 @@ test('names and keywords show their spaces, tabs and line ends as they are', asy
     await choose(page, [...Object.keys(spaced), 'sample.jpg'], 'spaces');
     // What the cells show, not only what they hold: a space at either end and a run of
     // spaces stay where a browser would collapse them. A row out of view is not drawn, and
-    // WebKit then tells no text of it: the table is brought into view first.
+    // a browser then tells no text of it: the table is brought into view first, and read
+    // once its rows are drawn.
     const shown = await page.evaluate(() => {
         document.querySelector('.scroll').scrollIntoView();
-        return new Promise((framed) => requestAnimationFrame(() => requestAnimationFrame(framed)))
-            .then(() => [...document.querySelectorAll('tbody tr')]
-                .map((tr) => [tr.cells[1].innerText, tr.cells[2].innerText]));
+        const rows = [...document.querySelectorAll('tbody tr')];
+        return new Promise((drawn) => {
+            const look = () => (rows.every((tr) => tr.cells[1].innerText !== '') ? drawn()
+                : requestAnimationFrame(look));
+            look();
+        }).then(() => rows.map((tr) => [tr.cells[1].innerText, tr.cells[2].innerText]));
     });
     const expected = [[' lead.jpg', ' AB'], ['line\nend.jpg', 'BEACH'], ['sample.jpg', 'BEACH'],
         ['tab\there.jpg', 'BEACH'], ['two  spaces.jpg', 'A B ']];
@@ -969,9 +973,10 @@ test('of 1,000 rows, only those near the window get their pictures', async () =>
     }));
     const first = await pictures();
     assert.ok(first > 0 && first < 100, `${first} pictures asked for at first`);
-    // Scrolled to its end, the table's last rows get theirs.
+    // Scrolled to its end, the table's last rows get theirs, the table's box in the window.
     await page.evaluate(() => {
         const box = document.querySelector('.scroll');
+        box.scrollIntoView({ block: 'end' });
         box.scrollTop = box.scrollHeight;
     });
     await page.evaluate(() => new Promise((done) => {
@@ -1227,5 +1232,51 @@ test('the timeline reads as a group of named bars, and axe finds nothing with a 
             named(group.getAttribute('aria-describedby')), document.documentElement.scrollWidth <= window.innerWidth];
     }), ['group', 'When the pictures were taken', '5 pictures from December 1998 to March 2000', true]);
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    await page.close();
+});
+
+test('the search shows the files whose name, keyword, dates, outcome or messages hold what was typed', async () => {
+    const page = await openPage();
+    await choose(page, tableFiles);
+    const shown = async () => [await page.shownFiles(),
+        await page.evaluate(() => document.getElementById('shown-count').textContent)];
+    const all = ['bad_codes.jpg', 'cut_in_size.jpg', 'dates_disagree.jpg', 'formula.jpg', 'other_maker.jpg',
+        'quoted.jpg', 'sample.jpg'];
+    await page.press('File');
+    for (const [typed, files] of [
+        ['garden', ['dates_disagree.jpg']], // a keyword, whatever its case
+        ['FORMULA', ['formula.jpg']], // a name
+        ['2000:01:01', ['dates_disagree.jpg']], // a date
+        ["not the camera's", ['other_maker.jpg']], // an outcome
+        ['aperature', ['bad_codes.jpg']], // a message
+        ['error', ['bad_codes.jpg', 'cut_in_size.jpg', 'other_maker.jpg']],
+        ['nothing like it', []],
+    ]) {
+        await page.type('Search', typed);
+        assert.deepEqual(await shown(), [files, `${files.length} of 7 files`], typed);
+    }
+    // With the Show filter, both hold; the view steps through what both show.
+    await page.type('Search', 'jpg');
+    await page.show('Dates disagree');
+    assert.deepEqual(await shown(), [['dates_disagree.jpg'], '1 of 7 files']);
+    await page.show('All files');
+    await page.type('Search', 'BEACH');
+    await page.press('bad_codes.jpg');
+    await page.key('ArrowRight');
+    assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'cut_in_size.jpg');
+    await page.key('ArrowRight');
+    assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'sample.jpg');
+    await page.key('ArrowRight'); // the last shown: it stays
+    assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'sample.jpg');
+    await page.key('Escape');
+    if (!engine.cannot.download) {
+        assert.deepEqual((await page.csv()).split('\r\n').map((line) => line.split(',')[0]),
+            ['file', 'bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', '']);
+    }
+    // Escape in the box empties it.
+    await page.type('Search', 'garden');
+    await page.key('Escape');
+    assert.deepEqual(await shown(), [all, '7 of 7 files']);
+    assert.equal(await page.evaluate(() => document.getElementById('search').value), '');
     await page.close();
 });

@@ -68,6 +68,8 @@ function pageOf(page) {
             await page.keyboard.press('Enter');
         },
         click: (name) => button(name).click(),
+        // Text typed into the search box of that name, in place of what it held.
+        type: (name, text) => page.getByRole('searchbox', { name, exact: true }).fill(text),
         // The column whose heading is the button.
         sortOf: (column) => button(column)
             .evaluate((button) => button.closest('th').getAttribute('aria-sort')),

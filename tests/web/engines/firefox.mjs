@@ -56,12 +56,12 @@ function pageOf(page, context, downloads) {
     const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
         .evaluateHandle((element) => element.control);
     // The report group whose summary names the file, once the page has made it: the
-    // reports follow the table.
+    // reports follow the table. Other groups (the timeline's) have no summary.
     async function group(file) {
         await page.waitForFunction((start) => [...document.querySelectorAll('summary')]
             .some((summary) => summary.textContent.startsWith(start)), { timeout: 120000 }, `${file}: `);
         for (const found of await page.$$(aria('group'))) {
-            if (await found.evaluate((details, start) => details.querySelector('summary').textContent.startsWith(start),
+            if (await found.evaluate((details, start) => details.querySelector('summary')?.textContent.startsWith(start),
                 `${file}: `)) {
                 return found;
             }
@@ -92,6 +92,12 @@ function pageOf(page, context, downloads) {
         cells: async (file) => Promise.all((await (await row(file)).$$(aria('cell'))).map(textOf)),
         press,
         click: async (name) => (await button(name)).click(),
+        async type(name, text) {
+            const box = await one('searchbox', name);
+            await box.click({ count: 3 }); // what it held, chosen, is typed over
+            await page.keyboard.press('Backspace');
+            await page.keyboard.type(text);
+        },
         key: (name) => page.keyboard.press(name),
         resize: (width, height) => page.setViewport({ width, height }),
         // The column whose heading is the button.

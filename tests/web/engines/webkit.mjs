@@ -71,7 +71,7 @@ async function session(port) {
 }
 
 function pageOf(driver) {
-    const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]',
+    const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]', searchbox: 'input',
         columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
     // Elements by their computed role and accessible name, as WebKit's accessibility has them;
     // WebKitGTK gives a <select> the role of a button.
@@ -88,8 +88,14 @@ function pageOf(driver) {
         }
         return found;
     }
+    // WebKit names no element it has not laid out, as a row below the window: not found,
+    // the table is brought into view, and looked in again.
     async function one(role, name) {
-        const [element] = await all(role, name);
+        let [element] = await all(role, name);
+        if (!element) {
+            await driver.executeScript("document.querySelector('.scroll').scrollIntoView()");
+            [element] = await all(role, name);
+        }
         if (!element) {
             throw new Error(`no ${role} named ${name}`);
         }
@@ -141,6 +147,11 @@ function pageOf(driver) {
         cells: async (file) => Promise.all((await all('cell', undefined, await row(file))).map(textOf)),
         press,
         click: async (name) => (await one('button', name)).click(),
+        async type(name, text) {
+            const box = await one('searchbox', name);
+            await box.clear();
+            await box.sendKeys(text);
+        },
         // The window's size, as at the start: the MiniBrowser's own bars take part of it.
         resize: (width, height) => driver.manage().window().setRect({ width, height }),
         key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
