@@ -219,18 +219,10 @@ function download() {
 
 element('files').addEventListener('change', (event) => chosen(event.target));
 element('folder').addEventListener('change', (event) => chosen(event.target));
+// A search box: Escape empties it, in each browser of its own accord.
 element('search').addEventListener('input', () => {
     searched = element('search').value.toLowerCase();
     filterTable();
-});
-// Escape empties the box, in every browser.
-element('search').addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && element('search').value !== '') {
-        event.preventDefault();
-        element('search').value = '';
-        searched = '';
-        filterTable();
-    }
 });
 element('filter').addEventListener('change', () => {
     showFilter = filters[element('filter').value];

@@ -1108,7 +1108,8 @@ const spans = {
         'mar3.jpg': ['1999:03:31 23:59:59'], 'next.jpg': ['2000:03:01 08:00:00', '1999:03:02 08:00:00'] },
     years: { '1995.jpg': ['1995:06:01 10:00:00'], '1996.jpg': ['1996:01:01 00:00:00'],
         '2005a.jpg': ['2005:12:31 23:00:00'], '2005b.jpg': ['2005:01:01 00:00:00'],
-        'zero.jpg': ['0000:00:00 00:00:00'], 'month13.jpg': ['1999:13:01 00:00:00'], 'text.jpg': ['SOMETIME'],
+        'zero.jpg': ['0000:00:00 00:00:00'], 'year0.jpg': ['0000:08:14 16:05:31'],
+        'month13.jpg': ['1999:13:01 00:00:00'], 'text.jpg': ['SOMETIME'],
         'feb30.jpg': ['1999:02:30 00:00:00'] },
 };
 
@@ -1172,7 +1173,7 @@ test('the timeline counts the pictures of each day, month or year, as their span
     await years.waitForStatus(/ read;/);
     assert.deepEqual(await timelineOf(years), { summary: '4 pictures from 1995 to 2005',
         bars: ['1995: 1 picture', '1996: 1 picture', '2005: 2 pictures'],
-        gaps: 1, undated: '5 files without a date', choice: null, shown: '9 of 9 files' });
+        gaps: 1, undated: '6 files without a date', choice: null, shown: '10 of 10 files' });
     await years.close();
 });
 
