@@ -73,7 +73,7 @@ async function scrollThrough(browser, engine, names) {
             const at = thumb.getBoundingClientRect();
             const within = box.getBoundingClientRect();
             return at.bottom > within.top && at.top < within.bottom;
-        }).every((thumb) => thumb.querySelector('img')?.complete || thumb.querySelector('.no-picture'));
+        }).every((thumb) => thumb.classList.contains('drawn'));
         const next = () => {
             if (!drawn()) {
                 requestAnimationFrame(next);
@@ -128,6 +128,8 @@ async function pageRun(browser, names) {
             const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
             const rows = new MutationObserver(() => {
                 rows.disconnect();
+                // The table's box brought into view, below the timeline, as a user scrolls to it.
+                document.querySelector('.scroll').scrollIntoView();
                 afterFrame(() => {
                     window.benchTable = since();
                 });
@@ -137,8 +139,7 @@ async function pageRun(browser, names) {
                     const inView = [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) =>
                         thumb.getBoundingClientRect().top < Math.min(box.getBoundingClientRect().bottom,
                             window.innerHeight));
-                    if (inView.length > 0 && inView.every((thumb) => thumb.querySelector('img')?.complete
-                        || thumb.querySelector('.no-picture'))) {
+                    if (inView.length > 0 && inView.every((thumb) => thumb.classList.contains('drawn'))) {
                         window.benchPictures = since();
                     } else {
                         requestAnimationFrame(drawn);

@@ -163,15 +163,8 @@ async function readAll(found) {
             .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
             .then((done) => {
                 progress.value += done.length;
-                // Each run keeps its file, from which the browser shows the picture; the
-                // picture's object URL is made when first shown and held with its row.
-                return done.map((ran, i) => Object.assign(ran, {
-                    file: batch[i].file,
-                    pictureUrl() {
-                        this.url ??= URL.createObjectURL(this.file);
-                        return this.url;
-                    },
-                }));
+                // Each run keeps its file, from which the browser shows the picture.
+                return done.map((ran, i) => Object.assign(ran, { file: batch[i].file }));
             });
         shown = Promise.all([batchRuns, shown]).then(([done]) => show(done));
     }

@@ -22,6 +22,7 @@ export class PictureView {
         this.runsShown = runsShown;
         this.run = null;
         this.opener = null;
+        this.url = null; // the object URL of the picture shown
         dialog.querySelector('.previous').addEventListener('click', () => this.step(-1));
         dialog.querySelector('.next').addEventListener('click', () => this.step(1));
         dialog.querySelector('.close').addEventListener('click', () => dialog.close());
@@ -33,7 +34,7 @@ export class PictureView {
         });
         dialog.addEventListener('close', () => {
             this.opener?.focus();
-            this.dialog.querySelector('.view-picture').replaceChildren();
+            this.letGo();
         });
     }
 
@@ -55,7 +56,18 @@ export class PictureView {
         }
     }
 
+    // The picture shown, decoded at full size, and its object URL, let go: only the
+    // picture in view is held.
+    letGo() {
+        this.dialog.querySelector('.view-picture').replaceChildren();
+        if (this.url) {
+            URL.revokeObjectURL(this.url);
+            this.url = null;
+        }
+    }
+
     show(run) {
+        this.letGo();
         this.run = run;
         const { row } = run;
         this.dialog.querySelector('.view-title').textContent = row.file;
@@ -65,7 +77,8 @@ export class PictureView {
         img.addEventListener('error', () => img.replaceWith(make('p', 'The browser cannot show this file as a picture.',
             'no-picture')));
         if (run.file) {
-            img.src = run.pictureUrl();
+            this.url = URL.createObjectURL(run.file);
+            img.src = this.url;
             picture.replaceChildren(img);
         } else {
             picture.replaceChildren(make('p', 'The browser could not read this file.', 'no-picture'));

@@ -39,8 +39,26 @@ const withRole = (element, role) => {
     return element;
 };
 
-// How far beyond the window a row's picture is asked for, in pixels.
+// How far beyond the window a row's picture is asked for, in pixels; further away, it
+// is let go.
 const picturesAhead = 400;
+// A file larger than this is no picture of the camera's (its largest are some 1.5 MB):
+// the browser would read the whole of it to decode it, so it is not tried.
+const largestPicture = 64 * 2 ** 20;
+// The size of a row's picture, in CSS pixels.
+const thumbnailWidth = 64;
+const thumbnailHeight = 48;
+
+// The picture in the file, decoded by the browser no larger than width by height, its
+// proportions kept: a bitmap as wide as the box, or, if that is too tall, as high.
+async function smallPicture(file, width, height) {
+    const wide = await createImageBitmap(file, { resizeWidth: width, resizeQuality: 'high' });
+    if (wide.height <= height) {
+        return wide;
+    }
+    wide.close();
+    return createImageBitmap(file, { resizeHeight: height, resizeQuality: 'high' });
+}
 
 // Rows go into the table a share at a time, each share after the browser has drawn the
 // one before: the first share, as soon as its rows are read, fills the window while the
@@ -58,6 +76,7 @@ export class PictureTable {
         this.box = table.closest('.scroll');
         this.entries = [];
         this.runOfRow = new Map();
+        this.withPictures = new Set(); // the rows whose pictures are drawn
         this.waiting = []; // entries whose rows are not in the table yet, in order
         this.share = rowsFirst; // how many rows go in next
         this.drawing = false; // while a share is in, not drawn yet
@@ -93,8 +112,9 @@ export class PictureTable {
         this.soon = soon;
     }
 
-    // Gives the rows near the window their pictures: the rows shown are in order down the
-    // page, so the first near one is found by halving.
+    // Gives the rows near the window their pictures, and lets go of those of the rows that
+    // left it: the rows shown are in order down the page, so the first near one is found
+    // by halving.
     showPicturesNear() {
         this.rowsShown ??= [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden);
         const rows = this.rowsShown;
@@ -117,34 +137,51 @@ export class PictureTable {
         while (end < rows.length && rows[end].getBoundingClientRect().top <= bottom) {
             end++;
         }
-        return rows.slice(low, end).map((tr) => this.showPicture(tr));
+        const near = new Set(rows.slice(low, end));
+        for (const tr of this.withPictures) {
+            if (!near.has(tr)) {
+                tr.cells[0].replaceChildren();
+                this.withPictures.delete(tr);
+            }
+        }
+        return [...near].map((tr) => this.showPicture(tr));
     }
 
-    // The picture, from the file itself: the browser decodes it, the page never reads its
-    // bytes. A file the browser cannot show gets a plain placeholder.
+    // The picture, from the file itself, decoded by the browser at the size it is shown
+    // (its bitmap let go once drawn); the page never reads its bytes. A file the browser
+    // cannot show gets a plain placeholder. Answers when it is drawn.
     showPicture(tr) {
         const cell = tr.cells[0];
         if (cell.firstChild) {
-            return;
+            return null;
         }
+        this.withPictures.add(tr);
         // The picture only repeats the file's name, which the row header tells: assistive
         // technology skips it.
         const box = make('span', undefined, 'thumbnail');
         box.setAttribute('aria-hidden', 'true');
         cell.append(box);
         const run = this.runOfRow.get(tr);
-        const placeholder = () => make('span', 'No picture', 'no-picture');
-        if (!run.file) {
-            box.append(placeholder());
-            return;
+        const placeholder = () => {
+            box.replaceChildren(make('span', 'No picture', 'no-picture'));
+            box.classList.add('drawn');
+        };
+        if (!run.file || run.file.size > largestPicture) {
+            placeholder();
+            return null;
         }
-        const img = make('img');
-        img.alt = '';
-        img.decoding = 'async';
-        img.addEventListener('error', () => img.replaceWith(placeholder()));
-        img.src = run.pictureUrl();
-        box.append(img);
-        return img;
+        const canvas = make('canvas');
+        const scale = window.devicePixelRatio || 1;
+        canvas.width = Math.round(thumbnailWidth * scale);
+        canvas.height = Math.round(thumbnailHeight * scale);
+        box.append(canvas);
+        return smallPicture(run.file, canvas.width, canvas.height).then((bitmap) => {
+            // Drawn within the box, centred, as large as it fits.
+            const g = canvas.getContext('2d');
+            g.drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
+            bitmap.close();
+            box.classList.add('drawn');
+        }, placeholder);
     }
 
     buildHeadings() {
@@ -246,8 +283,7 @@ export class PictureTable {
         this.share = first ? rowsSecond : this.share * 2;
         this.rowsShown = null;
         const pictures = first ? this.showPicturesNear().filter(Boolean) : [];
-        const drawn = Promise.race([Promise.all(pictures.map((img) => img.decode().catch(() => {}))),
-            new Promise((late) => setTimeout(late, 1000))]);
+        const drawn = Promise.race([Promise.all(pictures), new Promise((late) => setTimeout(late, 1000))]);
         this.drawing = true;
         drawn.then(() => requestAnimationFrame(() => setTimeout(() => {
             this.drawing = false;

@@ -857,23 +857,26 @@ test('the policy refuses a picture from a file: address, the page opened from di
         assert.equal(await pictureFrom(pathToFileURL(join(examples, 'sample.jpg')).href), 'refused: img-src');
     });
 
-// What the picture cell of each file's row holds, once each picture shown has loaded or
-// failed: run in the page.
+// What the picture cell of each file's row holds, once each picture shown is drawn or has
+// given way to its placeholder: run in the page. A picture is drawn if its middle is.
 function picturesShown() {
+    // The table in the window, below the timeline: rows out of it are not laid out.
+    document.querySelector('.scroll').scrollIntoView();
     return new Promise((done) => {
+        let frames = 0;
         const look = () => {
             const boxes = [...document.querySelectorAll('tbody .thumbnail')];
-            const settled = boxes.length === document.querySelectorAll('tbody tr').length
-                && boxes.every((box) => box.querySelector('.no-picture')
-                || (box.querySelector('img')?.complete && box.querySelector('img').naturalWidth > 0));
-            if (!settled) {
+            const laidOut = boxes.every((box) => box.offsetWidth > 0 && (!box.firstChild || box.firstChild.offsetWidth > 0));
+            if (boxes.length !== document.querySelectorAll('tbody tr').length
+                || !boxes.every((box) => box.classList.contains('drawn')) || (!laidOut && frames++ < 100)) {
                 requestAnimationFrame(look);
                 return;
             }
             done(boxes.map((box) => {
-                const img = box.querySelector('img');
+                const canvas = box.querySelector('canvas');
+                const middle = canvas?.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data;
                 return [box.closest('tr').querySelector('th').textContent,
-                    img ? `${img.src.slice(0, 5)} ${img.naturalWidth}x${img.naturalHeight} alt="${img.alt}"`
+                    canvas ? `picture ${canvas.offsetWidth}x${canvas.offsetHeight}${middle[3] > 0 ? ', drawn' : ''}`
                         : box.textContent,
                     box.getAttribute('aria-hidden'), `${box.offsetWidth}x${box.offsetHeight}`];
             }));
@@ -890,8 +893,8 @@ test('each picture shows beside its data, and a file that is no picture a placeh
     assert.deepEqual(await page.evaluate(picturesShown), [
         ['cut_short.jpg', 'No picture', 'true', '64x48'],
         ['empty.jpg', 'No picture', 'true', '64x48'],
-        ['other_maker.jpg', 'blob: 8x8 alt=""', 'true', '64x48'],
-        ['sample.jpg', 'blob: 8x8 alt=""', 'true', '64x48'],
+        ['other_maker.jpg', 'picture 64x48, drawn', 'true', '64x48'],
+        ['sample.jpg', 'picture 64x48, drawn', 'true', '64x48'],
     ]);
     assert.equal(await page.countOf('img'), 0);
     // The row and the report stay as they were.
@@ -957,7 +960,7 @@ test('a filter, a sort or the view chosen as the first rows show holds for the r
     }
 });
 
-test('of 1,000 rows, only those near the window get their pictures', async () => {
+test('of 1,000 rows, only those near the window hold their pictures', async () => {
     const page = await openPage();
     const thousand = join(folder, 'thousand');
     mkdirSync(thousand);
@@ -969,7 +972,7 @@ test('of 1,000 rows, only those near the window get their pictures', async () =>
     await page.waitForStatus(/ read;/);
     const pictures = () => page.evaluate(() => new Promise((done) => {
         // Two frames, for the browser to tell the page which rows are near.
-        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelectorAll('tbody img').length)));
+        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelectorAll('tbody canvas').length)));
     }));
     const first = await pictures();
     assert.ok(first > 0 && first < 100, `${first} pictures asked for at first`);
@@ -980,10 +983,12 @@ test('of 1,000 rows, only those near the window get their pictures', async () =>
         box.scrollTop = box.scrollHeight;
     });
     await page.evaluate(() => new Promise((done) => {
-        const look = () => (document.querySelector('tbody tr:last-child img') ? done() : requestAnimationFrame(look));
+        const look = () => (document.querySelector('tbody tr:last-child .drawn') ? done() : requestAnimationFrame(look));
         look();
     }));
+    // Those of the first rows, far from the window now, are let go.
     assert.ok(await pictures() < 200);
+    assert.equal(await page.evaluate(() => document.querySelector('tbody tr:first-child td').childElementCount), 0);
     await page.close();
 });
 
@@ -1009,6 +1014,20 @@ test('the view opens from a name, steps through the rows shown and closes from t
             report: dialog.querySelector('pre')?.textContent, end: dialog.querySelector('.view-report p')?.textContent,
             picture: dialog.querySelector('.view-picture img')?.alt ?? dialog.querySelector('.view-picture').textContent };
     }));
+    // The object URLs made and not yet revoked.
+    await page.evaluate(() => {
+        const { createObjectURL, revokeObjectURL } = URL;
+        window.heldUrls = new Set();
+        URL.createObjectURL = (blob) => {
+            const url = createObjectURL(blob);
+            window.heldUrls.add(url);
+            return url;
+        };
+        URL.revokeObjectURL = (url) => {
+            window.heldUrls.delete(url);
+            revokeObjectURL(url);
+        };
+    });
     await page.press('dates_disagree.jpg');
     const opened = await view();
     assert.deepEqual({ ...opened, report: undefined }, { open: true, title: 'dates_disagree.jpg', focus: 'Close',
@@ -1026,8 +1045,11 @@ test('the view opens from a name, steps through the rows shown and closes from t
     await page.key('ArrowLeft'); // the first: it stays
     assert.equal((await view()).title, 'bad_codes.jpg');
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    // Of the pictures it showed, the view holds only the one in view.
+    assert.equal(await page.evaluate(() => window.heldUrls.size), 1);
     await page.key('Escape');
     assert.deepEqual([(await view()).open, (await view()).focus], [false, 'dates_disagree.jpg']);
+    assert.equal(await page.evaluate(() => window.heldUrls.size), 0);
     // A row's picture opens the view too; closed, the focus goes to that row's name.
     await page.evaluate(() => new Promise((clicked) => {
         const look = () => {
@@ -1060,8 +1082,14 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', hostileName, 'other_maker.jpg']);
     for (const [width, height] of [[1280, 800], [1024, 768], [768, 1024], [390, 844]]) {
         await page.resize(width, height);
-        const seen = await page.evaluate(() => new Promise((framed) => {
-            requestAnimationFrame(() => requestAnimationFrame(framed));
+        const seen = await page.evaluate(() => new Promise((laidOut) => {
+            // Below the timeline, the table's rows are laid out once it is brought into view,
+            // some frames later.
+            document.querySelector('.scroll').scrollIntoView();
+            let frames = 0;
+            const look = () => ([...document.querySelectorAll('tbody td')].every((td) => td.offsetHeight > 0)
+                || frames++ > 100 ? laidOut() : requestAnimationFrame(look));
+            requestAnimationFrame(look);
         }).then(() => {
             const box = document.querySelector('.scroll');
             box.scrollLeft = box.scrollWidth; // to the last column

@@ -190,7 +190,7 @@ try {
         await tab.getByRole('status').filter({ hasText: / read;/ }).waitFor();
         // Every picture in the table drawn, or its placeholder put in.
         await tab.waitForFunction(() => [...document.querySelectorAll('.thumbnail')]
-            .every((box) => box.querySelector('img')?.complete || box.querySelector('.no-picture')));
+            .every((box) => box.classList.contains('drawn')));
         if (what === 'view') {
             await tab.getByRole('button', { name: files[4], exact: true }).click();
             await tab.getByRole('dialog').waitFor();
