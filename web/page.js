@@ -53,18 +53,32 @@ function searchTextOf(row) {
     return row.searchText;
 }
 
-// How many rows are shown of how many, counted once a frame at most as rows come.
-let counting = false;
+// How many rows are shown of how many.
 function countShown() {
-    if (!counting) {
-        counting = true;
-        requestAnimationFrame(() => {
-            counting = false;
-            const shown = rows.filter(isShown).length.toLocaleString('en-US');
-            const all = rows.length.toLocaleString('en-US');
-            element('shown-count').textContent = `${shown} of ${rows.length === 1 ? '1 file' : `${all} files`}`;
-        });
+    const shown = rows.filter(isShown).length.toLocaleString('en-US');
+    const all = rows.length.toLocaleString('en-US');
+    element('shown-count').textContent = `${shown} of ${rows.length === 1 ? '1 file' : `${all} files`}`;
+}
+
+// The timeline and the count follow the rows read. Each is counted from every row, so
+// while files are read they are brought up to date twice a second at most (more often,
+// they took a tenth of the page's thread from the reading in WebKit and Firefox), and
+// in the frame after the last row is read.
+const followEvery = 500;
+let following = null;
+let followed = -Infinity;
+function followRows(atOnce = false) {
+    if (following !== null && !atOnce) {
+        return;
     }
+    clearTimeout(following);
+    const wait = atOnce ? 0 : Math.max(0, followed + followEvery - performance.now());
+    following = setTimeout(() => requestAnimationFrame(() => {
+        following = null;
+        followed = performance.now();
+        timeline.show(rows);
+        countShown();
+    }), wait);
 }
 
 function filterTable() {
@@ -169,6 +183,7 @@ async function readAll(found) {
         shown = Promise.all([batchRuns, shown]).then(([done]) => show(done));
     }
     await shown;
+    followRows(true);
     table.finish(() => {
         element('status').textContent = summary();
         if (!makingReports) {
@@ -190,8 +205,7 @@ function show(runs) {
     element('reports-section').hidden = false;
     table.add(runs);
     rows.push(...runs.map(({ row }) => row));
-    timeline.show(rows);
-    countShown();
+    followRows();
 }
 
 function chosen(input) {

@@ -125,7 +125,6 @@ export class Timeline {
         this.rows = [];
         this.period = null; // the period chosen: {field, unit, key, label}
         this.focusedKey = null; // the bar that takes the focus in the timeline
-        this.drawing = false;
         this.dateField.addEventListener('change', () => {
             this.choose(null);
             this.draw();
@@ -140,17 +139,11 @@ export class Timeline {
         });
     }
 
-    // The rows to count, the same array as they grow: drawn once a frame at most.
+    // Draws the timeline of the rows, the same array as they grow.
     show(rows) {
         this.rows = rows;
         this.section.hidden = false;
-        if (!this.drawing) {
-            this.drawing = true;
-            requestAnimationFrame(() => {
-                this.drawing = false;
-                this.draw();
-            });
-        }
+        this.draw();
     }
 
     draw() {
