@@ -829,6 +829,20 @@ test('while a file is still being read, the rows read show and the status says i
         await page.evaluate(() => window.releaseHeldRead());
         await page.waitForStatus(/ read;/);
         assert.equal(await page.status(), "300 pictures read; 0 with dates that disagree; 0 not the camera's");
+        // The timeline and the count follow the last rows too (within a second).
+        assert.deepEqual(await page.evaluate(() => new Promise((followed) => {
+            let frames = 0;
+            const look = () => {
+                const count = document.getElementById('shown-count').textContent;
+                const summary = document.querySelector('.timeline-summary').textContent;
+                if (count === '300 of 300 files' || frames++ > 120) {
+                    followed([count, summary]);
+                } else {
+                    requestAnimationFrame(look);
+                }
+            };
+            look();
+        })), ['300 of 300 files', '300 pictures in 14 August 1999']);
         await page.close();
     });
 
@@ -858,7 +872,8 @@ test('the policy refuses a picture from a file: address, the page opened from di
     });
 
 // What the picture cell of each file's row holds, once each picture shown is drawn or has
-// given way to its placeholder: run in the page. A picture is drawn if its middle is.
+// given way to its placeholder: run in the page. How wide a picture is drawn is read off
+// its middle line, in CSS pixels.
 function picturesShown() {
     // The table in the window, below the timeline: rows out of it are not laid out.
     document.querySelector('.scroll').scrollIntoView();
@@ -874,10 +889,11 @@ function picturesShown() {
             }
             done(boxes.map((box) => {
                 const canvas = box.querySelector('canvas');
-                const middle = canvas?.getContext('2d').getImageData(canvas.width / 2, canvas.height / 2, 1, 1).data;
+                const line = canvas?.getContext('2d').getImageData(0, canvas.height / 2, canvas.width, 1).data;
+                const drawn = line?.filter((value, i) => i % 4 === 3 && value > 0).length;
                 return [box.closest('tr').querySelector('th').textContent,
-                    canvas ? `picture ${canvas.offsetWidth}x${canvas.offsetHeight}${middle[3] > 0 ? ', drawn' : ''}`
-                        : box.textContent,
+                    canvas ? `picture ${canvas.offsetWidth}x${canvas.offsetHeight}, drawn ${
+                        Math.round((drawn * canvas.offsetWidth) / canvas.width)} wide` : box.textContent,
                     box.getAttribute('aria-hidden'), `${box.offsetWidth}x${box.offsetHeight}`];
             }));
         };
@@ -893,8 +909,9 @@ test('each picture shows beside its data, and a file that is no picture a placeh
     assert.deepEqual(await page.evaluate(picturesShown), [
         ['cut_short.jpg', 'No picture', 'true', '64x48'],
         ['empty.jpg', 'No picture', 'true', '64x48'],
-        ['other_maker.jpg', 'picture 64x48, drawn', 'true', '64x48'],
-        ['sample.jpg', 'picture 64x48, drawn', 'true', '64x48'],
+        // The sample's 8 x 8 picture, as large as the box holds it.
+        ['other_maker.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
+        ['sample.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
     ]);
     assert.equal(await page.countOf('img'), 0);
     // The row and the report stay as they were.
