@@ -167,6 +167,34 @@ test('a chosen folder is read to its last file, whatever the names', unless('cho
     await page.close();
 });
 
+// A prelude before the page's script: the page's read of the file so named waits until
+// the test calls window.releaseHeldRead().
+function readHeldBack(name) {
+    return `(${(heldName) => {
+        const { stream } = Blob.prototype;
+        const held = new Promise((release) => { window.releaseHeldRead = release; });
+        Blob.prototype.stream = function heldBack() {
+            if (this.name !== heldName) {
+                return stream.call(this);
+            }
+            const reader = held.then(() => stream.call(this).getReader());
+            return new ReadableStream({
+                async pull(controller) {
+                    const { done, value } = await (await reader).read();
+                    if (done) {
+                        controller.close();
+                    } else {
+                        controller.enqueue(value);
+                    }
+                },
+                async cancel(reason) {
+                    await (await reader).cancel(reason);
+                },
+            });
+        };
+    }})(${JSON.stringify(name)})`;
+}
+
 test('a file removed after it was chosen is named unread, and the others are read',
     unless('beforePage'), async () => {
         // The page's read of the last file is held back until the file is gone, however
@@ -179,31 +207,7 @@ test('a file removed after it was chosen is named unread, and the others are rea
         for (const name of names) {
             copyFileSync(join(examples, 'sample.jpg'), name);
         }
-        const page = await openPage({
-            beforePage: () => {
-                const { stream } = Blob.prototype;
-                const held = new Promise((release) => { window.releaseHeldRead = release; });
-                Blob.prototype.stream = function heldBack() {
-                    if (this.name !== 'DSC1499.JPG') {
-                        return stream.call(this);
-                    }
-                    const reader = held.then(() => stream.call(this).getReader());
-                    return new ReadableStream({
-                        async pull(controller) {
-                            const { done, value } = await (await reader).read();
-                            if (done) {
-                                controller.close();
-                            } else {
-                                controller.enqueue(value);
-                            }
-                        },
-                        async cancel(reason) {
-                            await (await reader).cancel(reason);
-                        },
-                    });
-                };
-            },
-        });
+        const page = await openPage({ beforePage: readHeldBack('DSC1499.JPG') });
         await page.chooseFiles(names);
         rmSync(names.at(-1));
         await page.evaluate(() => window.releaseHeldRead());
@@ -787,28 +791,7 @@ test('while a file is still being read, the rows read show and the status says i
             copyFileSync(join(examples, 'sample.jpg'), name);
         }
         // The page's read of the last file waits until the test lets it go.
-        const page = await openPage({
-            beforePage: () => {
-                const { stream } = Blob.prototype;
-                const held = new Promise((release) => { window.releaseHeldRead = release; });
-                Blob.prototype.stream = function heldBack() {
-                    if (this.name !== 'DSC0299.JPG') {
-                        return stream.call(this);
-                    }
-                    const reader = held.then(() => stream.call(this).getReader());
-                    return new ReadableStream({
-                        async pull(controller) {
-                            const { done, value } = await (await reader).read();
-                            if (done) {
-                                controller.close();
-                            } else {
-                                controller.enqueue(value);
-                            }
-                        },
-                    });
-                };
-            },
-        });
+        const page = await openPage({ beforePage: readHeldBack('DSC0299.JPG') });
         await page.chooseFiles(names);
         // Looked at each frame until a row shows, or until every batch but the held file's
         // is read and a frame has passed since.
