@@ -1,7 +1,8 @@
-// The page: picks pictures, has the program run on each, and shows the table, the view and
-// the reports, and the CSV. It reads no picture's bytes itself: it hands each run the
-// first bytes of the file, as many as the program can look at, and reads the program's
-// report lines; the browser decodes the pictures it shows from the files themselves.
+// The page: picks pictures, has the program run on each, and shows the timeline, the
+// table, the view, the reports and the CSV. It reads no picture's bytes itself: it hands
+// each run the first bytes of the file, as many as the program can look at, and shows the
+// report and the row the program makes; the browser decodes the pictures it shows from
+// the files themselves.
 // The runs are in two workers. Every text from a file or a file name reaches
 // the page through textContent only.
 import { compileProgram, programOf } from './wasi_host.js';
