@@ -1,7 +1,7 @@
 // A run's report as the page shows it, and its table row as the program made it. The
 // program writes the row beside the report: each column's value and the run's outcome in
 // words, then the row's line of CSV. The page takes them as they are.
-import { csvHeaderOf, runPicprobe } from './wasi_host.js';
+import { csvHeaderOf, rowStream, runPicprobe } from './wasi_host.js';
 
 const decoder = new TextDecoder();
 
@@ -26,30 +26,33 @@ function concat(a, b) {
     return both;
 }
 
-// The program's columns, as its CSV's header names them.
-const columnsOf = (program) => (program.columns ??= csvHeaderOf(program).trimEnd().split(','));
+// The program's CSV header, and the columns it names, asked of the program once.
+const headerOf = (program) => (program.csvHeader ??= csvHeaderOf(program));
+const columnsOf = (program) => (program.columns ??= headerOf(program).trimEnd().split(','));
 
-// The row the program wrote: the values by their columns' names, `outcome`, and `csv`.
-function rowFrom(program, bytes) {
+// A run's streams as text, the row apart: {streams, row}, where the row holds the values
+// by their columns' names, `outcome`, and `csv`.
+function streamsAndRow(program, pieces) {
+    const all = streamsInOrder(pieces);
     const columns = columnsOf(program);
-    const parts = decoder.decode(bytes).split('\0');
+    const parts = all.filter(({ stream }) => stream === rowStream).map(({ text }) => text).join('').split('\0');
     const row = Object.fromEntries(columns.map((column, i) => [column, parts[i] ?? '']));
     row.outcome = parts[columns.length] ?? '';
     row.csv = parts[columns.length + 1] ?? '';
-    return row;
+    return { streams: all.filter(({ stream }) => stream !== rowStream), row };
 }
 
 // The program's run on a picture's first bytes, as the page shows it.
 export function pictureRun(program, path, bytes) {
-    const { pieces, row, status } = runPicprobe(program, ['picprobe', path], bytes);
-    return { row: rowFrom(program, row), streams: streamsInOrder(pieces), status };
+    const { pieces, status } = runPicprobe(program, ['picprobe', path], bytes);
+    return { ...streamsAndRow(program, pieces), status };
 }
 
 // A run that did not end as the program ends its runs: no exit status is the program's,
 // and the report says what became of it. The program still makes its row.
 function runNotFinished(program, path, outcome, message, end) {
-    const { row } = runPicprobe(program, ['not-run', path, outcome, message]);
-    return { row: rowFrom(program, row), streams: [], status: null, end: `${end}: ${message}` };
+    const { row } = streamsAndRow(program, runPicprobe(program, ['not-run', path, outcome, message]).pieces);
+    return { row, streams: [], status: null, end: `${end}: ${message}` };
 }
 
 // A file the browser would not hand over: the program never saw it.
@@ -64,5 +67,5 @@ export function stoppedRun(program, path, error) {
 
 // The table as CSV: the program's header, then each row's line.
 export function csvOf(program, rows) {
-    return csvHeaderOf(program) + rows.map((row) => row.csv).join('');
+    return headerOf(program) + rows.map((row) => row.csv).join('');
 }

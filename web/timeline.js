@@ -12,7 +12,7 @@ const dayLength = 86400000;
 // A date as the camera prints it, "1999:08:14 16:05:31", as its day (days since
 // 1 January 1970), month (months since the year 0) and year. Null for no date: an empty
 // value, text, or a date that is none ("0000:00:00 00:00:00", a month 13, 30 February).
-export function dateOf(text) {
+function dateOf(text) {
     const parts = /^(\d{4}):(\d{2}):(\d{2}) (\d{2}):(\d{2}):(\d{2})$/.exec(text);
     if (!parts) {
         return null;
@@ -64,7 +64,7 @@ const pictures = (count) => (count === 1 ? '1 picture' : `${count} pictures`);
 
 // The bars of the rows by the date in `field`: [{key, label, short, count, disagree}] in
 // time order, the period's unit, and how many rows have no date there.
-export function periodsOf(rows, field) {
+function periodsOf(rows, field) {
     let first = null;
     let last = null;
     let undated = 0;
@@ -108,7 +108,7 @@ export function periodsOf(rows, field) {
 }
 
 // A bar's name: its period and its counts.
-export function barName({ label, count, disagree }) {
+function barName({ label, count, disagree }) {
     return `${label}: ${pictures(count)}${disagree > 0 ? `, ${disagree} whose dates disagree` : ''}`;
 }
 

@@ -2,13 +2,13 @@
 // over one picture held in memory. Standard output and standard error are terminals, so
 // the program itself shows control bytes from the file as '?', as it does on a terminal;
 // what it writes is kept in the order written, each piece marked with its stream. The
-// picture's table row comes on a stream of its own, kept apart.
+// picture's table row comes on a stream of its own.
 
 const errno = { success: 0, badf: 8, inval: 28, spipe: 70 };
 const filetype = { character_device: 2, directory: 3, regular_file: 4 };
 const root = 3; // the one folder the program sees: "/"
 const picture = 4; // the descriptor path_open hands out for the picture
-const rowStream = 5; // where the program writes the picture's table row
+export const rowStream = 5; // where the program writes the picture's table row
 const rights_fd_seek = 1n << 2n;
 const rights_fd_tell = 1n << 5n;
 const all_rights = (1n << 30n) - 1n;
@@ -91,12 +91,11 @@ function instantiate({ module, memory }, calls) {
 }
 
 // Runs the program once with the arguments, program name first, on `bytes` as the
-// picture it names; answers the pieces written, [{stream: 1 or 2, bytes}], the row's bytes
-// and the exit status. The module is compiled already, so a fresh instance costs a
+// picture it names; answers the pieces written, [{stream: 1, 2 or rowStream, bytes}], and
+// the exit status. The module is compiled already, so a fresh instance costs a
 // fraction of a millisecond.
 export function runPicprobe(program, args, bytes = new Uint8Array()) {
     const pieces = [];
-    const rowParts = [];
     const encoder = new TextEncoder();
     args = args.map((arg) => encoder.encode(`${arg}\0`));
     let position = 0;
@@ -195,11 +194,7 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
             }
             let written = 0;
             for (const buffer of buffers(iovs, count)) {
-                if (fd === rowStream) {
-                    rowParts.push(buffer.slice());
-                } else {
-                    pieces.push({ stream: fd, bytes: buffer.slice() });
-                }
+                pieces.push({ stream: fd, bytes: buffer.slice() });
                 written += buffer.length;
             }
             view().setUint32(result, written, true);
@@ -223,17 +218,7 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
         }
         status = error.status;
     }
-    return { pieces, row: joined(rowParts), status };
-}
-
-function joined(parts) {
-    const all = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-    let at = 0;
-    for (const part of parts) {
-        all.set(part, at);
-        at += part.length;
-    }
-    return all;
+    return { pieces, status };
 }
 
 // What the program exports: a fresh instance, which makes no system call.
