@@ -1126,6 +1126,18 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
     await page.close();
 });
 
+// Closes the view with Escape, and waits until its close has given the focus back: the
+// page does that in the dialog's close event, which comes a task later, and would take
+// the focus from a control the test moved it to meanwhile.
+async function closeView(page) {
+    await page.key('Escape');
+    await page.evaluate(() => new Promise((closed) => {
+        const look = () => (document.getElementById('view').contains(document.activeElement)
+            || document.activeElement === document.body ? requestAnimationFrame(look) : closed());
+        look();
+    }));
+}
+
 // Folders of pictures taken over some days, some months and some years, for the timeline:
 // each file by its Date2, then Date1 and Date3 where they differ from it.
 const spans = {
@@ -1225,7 +1237,7 @@ test('a period chosen by click or keyboard shows only its pictures, in the view 
     await page.key('ArrowLeft');
     await page.key('ArrowLeft');
     assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'mar1.jpg');
-    await page.key('Escape');
+    await closeView(page);
     if (!engine.cannot.download) {
         assert.deepEqual((await page.csv()).split('\r\n').map((line) => line.split(',')[0]),
             [csvHeader.split(',')[0], 'mar1.jpg', 'mar2.jpg', 'mar3.jpg', '']);
@@ -1297,7 +1309,7 @@ test('the search shows the files whose name, keyword, dates, outcome or messages
     assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'sample.jpg');
     await page.key('ArrowRight'); // the last shown: it stays
     assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'sample.jpg');
-    await page.key('Escape');
+    await closeView(page);
     if (!engine.cannot.download) {
         assert.deepEqual((await page.csv()).split('\r\n').map((line) => line.split(',')[0]),
             ['file', 'bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', '']);
