@@ -992,6 +992,19 @@ test('of 1,000 rows, only those near the window hold their pictures', async () =
     await page.close();
 });
 
+// Closes the view with Escape, and waits for its close event, in which the page gives
+// the focus back: it comes a task later, and would take the focus from a control the test
+// moved it to meanwhile, or from where the browser itself put it back.
+async function closeView(page) {
+    await page.evaluate(() => {
+        window.viewClosed = new Promise((closed) => {
+            document.getElementById('view').addEventListener('close', () => closed(), { once: true });
+        });
+    });
+    await page.key('Escape');
+    await page.evaluate(() => window.viewClosed);
+}
+
 test('the view opens from a name, steps through the rows shown and closes from the keyboard', async () => {
     const page = await openPage();
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'empty.jpg', 'bad_codes.jpg']);
@@ -1047,7 +1060,7 @@ test('the view opens from a name, steps through the rows shown and closes from t
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
     // Of the pictures it showed, the view holds only the one in view.
     assert.equal(await page.evaluate(() => window.heldUrls.size), 1);
-    await page.key('Escape');
+    await closeView(page);
     assert.deepEqual([(await view()).open, (await view()).focus], [false, 'dates_disagree.jpg']);
     assert.equal(await page.evaluate(() => window.heldUrls.size), 0);
     // A row's picture opens the view too; closed, the focus goes to that row's name.
@@ -1065,7 +1078,7 @@ test('the view opens from a name, steps through the rows shown and closes from t
         look();
     }));
     assert.deepEqual([(await view()).open, (await view()).title], [true, 'sample.jpg']);
-    await page.key('Escape');
+    await closeView(page);
     assert.deepEqual([(await view()).open, (await view()).focus], [false, 'sample.jpg']);
     // With a filter, only the rows shown.
     await page.show('Dates disagree');
@@ -1125,18 +1138,6 @@ test('no screen size makes the page scroll sideways, and every row reads whole',
     }
     await page.close();
 });
-
-// Closes the view with Escape, and waits until its close has given the focus back: the
-// page does that in the dialog's close event, which comes a task later, and would take
-// the focus from a control the test moved it to meanwhile.
-async function closeView(page) {
-    await page.key('Escape');
-    await page.evaluate(() => new Promise((closed) => {
-        const look = () => (document.getElementById('view').contains(document.activeElement)
-            || document.activeElement === document.body ? requestAnimationFrame(look) : closed());
-        look();
-    }));
-}
 
 // Folders of pictures taken over some days, some months and some years, for the timeline:
 // each file by its Date2, then Date1 and Date3 where they differ from it.
