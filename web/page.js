@@ -1,17 +1,17 @@
 // The page: picks pictures, has the program run on each, and shows the timeline, the
-// table, the view, the reports and the CSV. It reads no picture's bytes itself: it hands
+// table and the view, and saves the CSV and the reports. It reads no picture's bytes itself: it hands
 // each run the first bytes of the file, as many as the program can look at, and shows the
 // report and the row the program makes; the browser decodes the pictures it shows from
 // the files themselves.
 // The runs are in two workers. Every text from a file or a file name reaches
 // the page through textContent only.
 import { compileProgram, programOf } from './wasi_host.js';
-import { csvOf, stoppedRun } from './report.js';
+import { csvOf, reportsText, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
 import { chosenFiles, droppedFiles, readBatch } from './reading.js';
 import { PictureTable, make } from './table.js';
 import { Timeline } from './timeline.js';
-import { PictureView, reportLines } from './picture_view.js';
+import { PictureView } from './picture_view.js';
 
 const element = (id) => document.getElementById(id);
 const moduleText = element('picprobe-module').textContent;
@@ -29,7 +29,7 @@ try {
 }
 const { bytesToRead, run } = workers ?? {};
 
-const view = new PictureView(element('view'), () => table.shownRuns());
+const view = new PictureView(element('view'), () => table.shownRuns(), document.querySelector('.scroll'));
 const table = new PictureTable(element('table'), (shownRun, opener) => view.open(shownRun, opener));
 
 const filters = {
@@ -92,21 +92,8 @@ const timeline = new Timeline(element('timeline'), (test) => {
     filterTable();
 });
 
-// Each report's lines are put in when it is first opened: thousands of closed reports
-// cost the page only their summaries.
-function reportOf(shownRun, number) {
-    const { row } = shownRun;
-    const details = make('details', undefined, 'report');
-    const heading = make('summary', `${row.file}: ${row.outcome}`);
-    heading.id = `report-${number}`;
-    details.setAttribute('aria-labelledby', heading.id); // its name as a group: the summary
-    details.append(heading);
-    details.addEventListener('toggle', () => details.append(...reportLines(shownRun)), { once: true });
-    return details;
-}
-
 function summary() {
-    const all = table.entries.map((entry) => entry.run.row);
+    const all = rows;
     const count = (test) => all.filter(test).length;
     const pictures = all.length === 1 ? '1 picture' : `${all.length} pictures`;
     const parts = [`${pictures} read`,
@@ -121,32 +108,10 @@ function summary() {
     return parts.join('; ');
 }
 
-// The reports are made once every row of the table is on screen, a share at a time:
-// thousands of them would hold the table back, and the page would not answer while they
-// were made. Meanwhile the reports are marked busy.
-const reportsAtOnce = 500;
-const reportsToMake = []; // {run, number}, in the order read
-let makingReports = false;
-
-function makeReports() {
-    const made = document.createDocumentFragment();
-    for (const { shownRun, number } of reportsToMake.splice(0, reportsAtOnce)) {
-        made.append(reportOf(shownRun, number));
-    }
-    element('reports').append(made);
-    if (reportsToMake.length > 0) {
-        setTimeout(makeReports, 0);
-    } else {
-        makingReports = false;
-        element('reports').removeAttribute('aria-busy');
-    }
-}
-
 // Runs the program on each file, a batch at a time in the workers, while the next
 // batches are read: each read is a round trip to the browser's own process. Each batch's
 // rows go to the table as soon as those before them have, so the table shows its first
-// rows while the rest are read; the reports are made once every row is in. Meanwhile the
-// progress bar moves.
+// rows while the rest are read. Meanwhile the progress bar moves.
 const batchSize = 64;
 const batchesRead = 8; // read at once, at most
 // The first batches are read two at a time: read among eight, each would come later, and
@@ -185,25 +150,13 @@ async function readAll(found) {
     }
     await shown;
     followRows(true);
-    table.finish(() => {
-        element('status').textContent = summary();
-        if (!makingReports) {
-            makingReports = true;
-            requestAnimationFrame(() => setTimeout(makeReports, 0)); // after the frame with every row
-        }
-    });
-    if (table.busy) {
-        element('status').textContent = `Listing ${table.entries.length} pictures…`;
-    }
+    table.finish();
+    element('status').textContent = summary();
 }
 
-// A batch's runs: their rows to the table, their reports to be made.
+// A batch's runs: their rows to the table, their reports to the view and the reports' file.
 function show(runs) {
-    const before = table.entries.length;
-    runs.forEach((shownRun, i) => reportsToMake.push({ shownRun, number: before + i + 1 }));
-    element('reports').setAttribute('aria-busy', 'true');
-    element('results').hidden = false; // first: the table finds which of its first rows are in view
-    element('reports-section').hidden = false;
+    element('results').hidden = false;
     table.add(runs);
     rows.push(...runs.map(({ row }) => row));
     followRows();
@@ -215,15 +168,22 @@ function chosen(input) {
     readAll(files);
 }
 
-// The table as shown: its rows in their order, those the filter hides left out.
-function download() {
-    const blob = new Blob([csvOf(program, table.shownRuns().map(({ row }) => row))], { type: 'text/csv;charset=utf-8' });
+// A text saved as a file of that name.
+function save(text, type, name) {
     const link = make('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = 'picprobe.csv';
+    link.href = URL.createObjectURL(new Blob([text], { type }));
+    link.download = name;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
 }
+
+// The table as shown, and the reports of its rows: in their order, those the filter
+// hides left out.
+const shownRows = () => table.shownRuns().map(({ row }) => row);
+element('csv').addEventListener('click', () => save(csvOf(program, shownRows()), 'text/csv;charset=utf-8',
+    'picprobe.csv'));
+element('reports').addEventListener('click', () => save(reportsText(table.shownRuns()), 'text/plain;charset=utf-8',
+    'picprobe-reports.txt'));
 
 element('files').addEventListener('change', (event) => chosen(event.target));
 element('folder').addEventListener('change', (event) => chosen(event.target));
@@ -236,7 +196,6 @@ element('filter').addEventListener('change', () => {
     showFilter = filters[element('filter').value];
     filterTable();
 });
-element('csv').addEventListener('click', download);
 document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dragging');

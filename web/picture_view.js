@@ -3,23 +3,26 @@
 // buttons) step through the table's rows in their order and filter, and Escape closes it
 // and puts the focus back where it was.
 import { make, valueColumns } from './table.js';
+import { endOf } from './report.js';
 
 // A report's lines as a terminal shows them: both streams in the order written, standard
 // error marked; then how the run ended.
-export function reportLines({ row, streams, status, end }) {
+function reportLines(run) {
     const pre = make('pre');
     pre.tabIndex = 0; // a report wider than its box scrolls, from the keyboard too
-    for (const { stream, text } of streams) {
+    for (const { stream, text } of run.streams) {
         pre.append(stream === 2 ? make('span', text, 'stderr') : document.createTextNode(text));
     }
-    return [pre, make('p', end ?? `Exit status ${status}: ${row.outcome}`)];
+    return [pre, make('p', endOf(run))];
 }
 
 export class PictureView {
-    // `runsShown` answers the runs of the table's rows shown, in their order.
-    constructor(dialog, runsShown) {
+    // `runsShown` answers the runs of the table's rows shown, in their order; `home` takes
+    // the focus back when the element the view was opened from is gone with its row.
+    constructor(dialog, runsShown, home) {
         this.dialog = dialog;
         this.runsShown = runsShown;
+        this.home = home;
         this.run = null;
         this.opener = null;
         this.url = null; // the object URL of the picture shown
@@ -33,7 +36,7 @@ export class PictureView {
             }
         });
         dialog.addEventListener('close', () => {
-            this.opener?.focus();
+            (this.opener?.isConnected ? this.opener : this.home).focus();
             this.letGo();
         });
     }

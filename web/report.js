@@ -69,3 +69,13 @@ export function stoppedRun(program, path, error) {
 export function csvOf(program, rows) {
     return headerOf(program) + rows.map((row) => row.csv).join('');
 }
+
+// How a run ended, as the page says it after the report.
+export const endOf = ({ row, status, end }) => end ?? `Exit status ${status}: ${row.outcome}`;
+
+// The runs' reports as one text: each under its file's name, both streams in the order
+// written as a terminal shows them, then how the run ended.
+export function reportsText(runs) {
+    return runs.map((run) => `==> ${run.row.file} <==\n${run.streams.map(({ text }) => text).join('')}${endOf(run)}\n`)
+        .join('\n');
+}

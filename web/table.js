@@ -1,6 +1,11 @@
 // The table of every file: a small picture and the file's name, then each value as the
 // report prints it. It sorts by any column and filters; its rows in their order and
 // filter are also what the view steps through and what the CSV holds.
+//
+// Every row is data; only the rows in or near the table's scrolled box are elements.
+// The box scrolls over the height of all the rows shown: the body is padded above and
+// below the rows made, by the heights of the rows it stands for. A row's height is
+// measured once it is made; until then it is taken to be that of the rows measured.
 
 // The value columns: heading, the row's field, whether it sorts as a number, and how the
 // cell (and the view) shows the value. The size shows as the report prints it and sorts by
@@ -14,6 +19,9 @@ export const valueColumns = [
 const sizeOf = (row) => (row.height === '' ? row.width : `${row.width} x ${row.height}`);
 const numberOf = (row, field) => (field === 'size'
     ? Number(row.width) * 65536 + Number(row.height) : Number(row[field]));
+// Text compared as the reader's language orders it; a collator is many times faster than
+// localeCompare over thousands of rows.
+const collator = new Intl.Collator();
 
 export function make(tag, text, className) {
     const made = document.createElement(tag);
@@ -27,8 +35,7 @@ export function make(tag, text, className) {
 }
 
 // Spaces that a cell would collapse: a run of them, one at either end, or a tab or line
-// end. Only the few values with such spaces are laid out space for space; laying out
-// every cell so costs WebKit a third more time for a table of thousands of rows.
+// end. Only the few values with such spaces are laid out space for space.
 const collapsible = /[\t\n\f\r]|^ | $| {2}/;
 const cellOf = (tag, text) => make(tag, text, collapsible.test(text) ? 'exact' : undefined);
 
@@ -39,15 +46,18 @@ const withRole = (element, role) => {
     return element;
 };
 
-// How far beyond the window a row's picture is asked for, in pixels; further away, it
-// is let go.
-const picturesAhead = 400;
+// How far above and below the box rows are made, in pixels: a step of the keyboard or the
+// wheel finds its rows made, and Tab its next name.
+const rowsAhead = 600;
 // A file larger than this is no picture of the camera's (its largest are some 1.5 MB):
 // the browser would read the whole of it to decode it, so it is not tried.
 const largestPicture = 64 * 2 ** 20;
 // The size of a row's picture, in CSS pixels.
 const thumbnailWidth = 64;
 const thumbnailHeight = 48;
+// Pictures decoded at once, at most: rows passed by on a fast scroll are gone before
+// theirs is begun.
+const decodesAtOnce = 6;
 
 // The picture in the file, decoded by the browser no larger than width by height, its
 // proportions kept: a bitmap as wide as the box, or, if that is too tall, as high.
@@ -60,132 +70,38 @@ async function smallPicture(file, width, height) {
     return createImageBitmap(file, { resizeHeight: height, resizeQuality: 'high' });
 }
 
-// Rows go into the table a share at a time, each share after the browser has drawn the
-// one before: the first share, as soon as its rows are read, fills the window while the
-// rest are read, and the others follow once every file is read, while the page answers.
-// Each row's elements cost the browser time even out of view, and WebKit lays out every
-// row already in at each share: after the first, each share is twice the one before, so
-// that 10,000 rows take five.
-const rowsFirst = 100;
-const rowsSecond = 1000;
-
-// The table: its rows as {run, tr}, in the order read, and the rows shown, in order.
 export class PictureTable {
     constructor(table, openView) {
         this.table = table;
+        this.body = table.tBodies[0];
         this.box = table.closest('.scroll');
-        this.entries = [];
-        this.runOfRow = new Map();
-        this.withPictures = new Set(); // the rows whose pictures are drawn
-        this.waiting = []; // entries whose rows are not in the table yet, in order
-        this.share = rowsFirst; // how many rows go in next
-        this.drawing = false; // while a share is in, not drawn yet
-        this.finished = false; // no more rows come
-        this.whenAllIn = []; // callbacks for when the last row is in
-        this.busy = false; // from the first row added until the last is in
-        this.rowsShown = null; // the rows shown, in order, until the order or filter changes
+        this.runs = []; // every run, in the order read
+        this.order = []; // the runs shown, in the table's order
+        this.comingIn = []; // runs added since the order was last brought up to date
+        this.made = new Map(); // run -> its row's element, for the rows made
+        this.runOfRow = new WeakMap(); // and back
+        this.heights = new Map(); // run -> its row's height, once measured
+        this.rowHeight = 0; // the height taken for a row not measured yet
+        this.tops = null; // where each row of the order begins, and after them the end
         this.sorted = null; // {field, numeric, ascending}
         this.shown = () => true;
+        this.decoding = 0;
+        this.toDecode = []; // [run, tr] whose pictures wait to be decoded
         this.buildHeadings();
         // One listener for every row: a row's name or picture opens the view.
-        table.tBodies[0].addEventListener('click', (event) => {
+        this.body.addEventListener('click', (event) => {
             const tr = event.target.closest('tr');
-            const chosen = event.target.closest('th button, .thumbnail');
-            if (tr && chosen) {
+            if (tr && event.target.closest('th button, .thumbnail')) {
                 openView(this.runOfRow.get(tr), tr.cells[1].firstChild);
             }
         });
-        // A picture is asked for only as its row comes near the window: thousands of rows
-        // do not decode thousands of pictures.
-        const soon = () => {
-            if (!this.looking) {
-                this.looking = true;
-                requestAnimationFrame(() => {
-                    this.looking = false;
-                    this.showPicturesNear();
-                });
-            }
-        };
-        this.box.addEventListener('scroll', soon, { passive: true });
-        window.addEventListener('scroll', soon, { passive: true });
-        window.addEventListener('resize', soon);
-        this.soon = soon;
-    }
-
-    // Gives the rows near the window their pictures, and lets go of those of the rows that
-    // left it: the rows shown are in order down the page, so the first near one is found
-    // by halving.
-    showPicturesNear() {
-        this.rowsShown ??= [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden);
-        const rows = this.rowsShown;
-        const box = this.box.getBoundingClientRect();
-        const top = Math.max(box.top, 0) - picturesAhead;
-        const bottom = Math.min(box.bottom, window.innerHeight) + picturesAhead;
-        let low = 0;
-        let high = rows.length;
-        while (low < high) {
-            const middle = (low + high) >> 1;
-            if (rows[middle].getBoundingClientRect().bottom < top) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        // Where the rows are is asked before any picture is added: asked after, it would
-        // lay the table out again for each.
-        let end = low;
-        while (end < rows.length && rows[end].getBoundingClientRect().top <= bottom) {
-            end++;
-        }
-        const near = new Set(rows.slice(low, end));
-        for (const tr of this.withPictures) {
-            if (!near.has(tr)) {
-                tr.cells[0].replaceChildren();
-                this.withPictures.delete(tr);
-            }
-        }
-        return [...near].map((tr) => this.showPicture(tr));
-    }
-
-    // The picture, from the file itself, decoded by the browser at the size it is shown
-    // (its bitmap let go once drawn); the page never reads its bytes. A file the browser
-    // cannot show gets a plain placeholder. Answers when it is drawn.
-    showPicture(tr) {
-        const cell = tr.cells[0];
-        if (cell.firstChild) {
-            return null;
-        }
-        this.withPictures.add(tr);
-        // The picture only repeats the file's name, which the row header tells: assistive
-        // technology skips it.
-        const box = make('span', undefined, 'thumbnail');
-        box.setAttribute('aria-hidden', 'true');
-        cell.append(box);
-        const run = this.runOfRow.get(tr);
-        const placeholder = () => {
-            box.replaceChildren(make('span', 'No picture', 'no-picture'));
-            box.classList.add('drawn');
-        };
-        if (!run.file || run.file.size > largestPicture) {
-            placeholder();
-            return null;
-        }
-        const canvas = make('canvas');
-        const scale = window.devicePixelRatio || 1;
-        canvas.width = Math.round(thumbnailWidth * scale);
-        canvas.height = Math.round(thumbnailHeight * scale);
-        box.append(canvas);
-        return smallPicture(run.file, canvas.width, canvas.height).then((bitmap) => {
-            // Drawn within the box, centred, as large as it fits.
-            const g = canvas.getContext('2d');
-            g.drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
-            bitmap.close();
-            box.classList.add('drawn');
-        }, placeholder);
+        this.box.addEventListener('scroll', () => this.update(), { passive: true });
+        window.addEventListener('resize', () => this.update());
     }
 
     buildHeadings() {
         const headings = this.table.tHead.rows[0];
+        headings.setAttribute('aria-rowindex', '1');
         const heading = (title, field, numeric) => {
             const th = withRole(make('th'), 'columnheader');
             th.scope = 'col';
@@ -206,106 +122,26 @@ export class PictureTable {
         }
     }
 
-    rowOf(run) {
-        const { row } = run;
-        const tr = withRole(make('tr'), 'row');
-        const name = withRole(make('th'), 'rowheader');
-        name.scope = 'row';
-        const button = cellOf('button', row.file);
-        button.type = 'button';
-        name.append(button);
-        // The picture's cell stays empty, a box of fixed size, until its row comes near:
-        // thousands of rows lay out the faster.
-        tr.append(withRole(make('td', undefined, 'picture'), 'cell'), name);
-        for (const [, field, , shown] of valueColumns) {
-            tr.append(withRole(cellOf('td', shown ? shown(row[field]) : row[field]), 'cell'));
-        }
-        tr.hidden = !this.shown(row);
-        return tr;
-    }
-
-    // Adds the runs' rows, in shares (putInWhenReady); the table is busy until `finish`.
-    // A row's elements are made as it goes in.
+    // Adds the runs' rows; the table is busy until `finish`.
     add(runs) {
         for (const run of runs) {
             run.row.size = sizeOf(run.row); // the table's and the view's, not the CSV's
-            const entry = { run, tr: null };
-            this.entries.push(entry);
-            this.waiting.push(entry);
         }
-        if (!this.busy) {
-            this.busy = true;
-            this.table.setAttribute('aria-busy', 'true');
-        }
-        this.putInWhenReady();
+        this.runs.push(...runs);
+        this.comingIn.push(...runs);
+        this.table.setAttribute('aria-busy', 'true');
+        this.update();
     }
 
-    // No more rows come: `allIn` is called once every row is in the table.
-    finish(allIn) {
-        this.finished = true;
-        this.whenAllIn.push(allIn);
-        this.putInWhenReady();
-    }
-
-    // While files are still read, only the first share goes in: later ones would take the
-    // page's own thread from the reading, and hold the last row back.
-    putInWhenReady() {
-        if (this.drawing) {
-            return; // the share being drawn asks again
-        }
-        const firstWhole = this.share === rowsFirst && this.waiting.length >= rowsFirst;
-        if (this.waiting.length > 0 && (this.finished || firstWhole)) {
-            this.putIn();
-        } else if (this.finished) {
-            this.allIn();
-        }
-    }
-
-    rowFor(entry) {
-        if (!entry.tr) {
-            entry.tr = this.rowOf(entry.run);
-            this.runOfRow.set(entry.tr, entry.run);
-        }
-        return entry.tr;
-    }
-
-    // Puts the next share in the table, in the table's order when it is sorted. The first
-    // share asks at once for the pictures of its rows in view, since finding them lays out
-    // only that share, and the next share waits until they are drawn (a second at most);
-    // after a later share, the pictures near are asked for once it is drawn.
-    putIn() {
-        const first = this.share === rowsFirst;
-        if (this.sorted) {
-            this.arrange();
-        } else {
-            this.table.tBodies[0].append(...this.waiting.splice(0, this.share).map((entry) => this.rowFor(entry)));
-        }
-        this.share = first ? rowsSecond : this.share * 2;
-        this.rowsShown = null;
-        const pictures = first ? this.showPicturesNear().filter(Boolean) : [];
-        const drawn = Promise.race([Promise.all(pictures), new Promise((late) => setTimeout(late, 1000))]);
-        this.drawing = true;
-        drawn.then(() => requestAnimationFrame(() => setTimeout(() => {
-            this.drawing = false;
-            this.soon();
-            this.putInWhenReady();
-        }, 0)));
-    }
-
-    allIn() {
-        this.busy = false;
-        this.finished = false;
-        this.share = rowsFirst;
+    // No more rows come.
+    finish() {
         this.table.removeAttribute('aria-busy');
-        for (const callback of this.whenAllIn.splice(0)) {
-            callback();
-        }
     }
 
-    // The rows shown or their order changed: which are near the window is asked afresh.
-    changed() {
-        this.rowsShown = null;
-        this.soon();
+    // The runs of the rows shown, in the table's order.
+    shownRuns() {
+        this.bringInRuns();
+        return this.order;
     }
 
     sortBy(th, field, numeric) {
@@ -315,38 +151,259 @@ export class PictureTable {
             other.removeAttribute('aria-sort');
         }
         th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
-        this.arrange();
-        this.changed();
-    }
-
-    // Every row read, those still waiting too, goes in, in the sorted order. Empty cells
-    // last either way; equal values by file name.
-    arrange() {
-        const { field, numeric, ascending } = this.sorted;
-        const key = (entry) => entry.run.row[field];
-        const byValue = numeric ? (a, b) => numberOf(a.run.row, field) - numberOf(b.run.row, field)
-            : (a, b) => key(a).localeCompare(key(b));
-        const compare = (a, b) => (key(a) === '') - (key(b) === '')
-            || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
-            || a.run.row.file.localeCompare(b.run.row.file);
-        const order = [...this.entries].sort(compare);
-        this.waiting.length = 0;
-        this.table.tBodies[0].append(...order.map((entry) => this.rowFor(entry)));
+        this.order.sort(this.comparison());
+        this.fromTheTop();
     }
 
     filter(shown) {
         this.shown = shown;
-        for (const { run, tr } of this.entries) {
-            if (tr) { // a row made later is shown or hidden as it is made
-                tr.hidden = !shown(run.row);
-            }
+        this.order = this.runs.filter((run) => shown(run.row));
+        if (this.sorted) {
+            this.order.sort(this.comparison());
         }
-        this.changed();
+        this.comingIn = [];
+        this.fromTheTop();
     }
 
-    // The runs of the rows shown, in the table's order.
-    shownRuns() {
-        const inTable = [...this.table.tBodies[0].rows].filter((tr) => !tr.hidden).map((tr) => this.runOfRow.get(tr));
-        return inTable.concat(this.waiting.map(({ run }) => run).filter((run) => this.shown(run.row)));
+    // The order changed: the table shows it from its first row, at once.
+    fromTheTop() {
+        this.tops = null;
+        this.box.scrollTop = 0;
+        this.makeRowsInView();
+    }
+
+    // The sorted order: empty cells last either way; equal values by file name.
+    comparison() {
+        const { field, numeric, ascending } = this.sorted;
+        const key = (run) => run.row[field];
+        const byValue = numeric ? (a, b) => numberOf(a.row, field) - numberOf(b.row, field)
+            : (a, b) => collator.compare(key(a), key(b));
+        return (a, b) => (key(a) === '') - (key(b) === '')
+            || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
+            || collator.compare(a.row.file, b.row.file);
+    }
+
+    // The runs added lately join the order: after the others, or, when it is sorted,
+    // merged into it, sorted among themselves first.
+    bringInRuns() {
+        if (this.comingIn.length === 0) {
+            return;
+        }
+        const coming = this.comingIn.filter((run) => this.shown(run.row));
+        this.comingIn = [];
+        this.tops = null;
+        if (!this.sorted) {
+            this.order.push(...coming);
+            return;
+        }
+        const compare = this.comparison();
+        coming.sort(compare);
+        const merged = [];
+        let i = 0;
+        for (const run of coming) {
+            while (i < this.order.length && compare(this.order[i], run) <= 0) {
+                merged.push(this.order[i++]);
+            }
+            merged.push(run);
+        }
+        this.order = merged.concat(this.order.slice(i));
+    }
+
+    heightOf(run) {
+        return this.heights.get(run) ?? this.rowHeight;
+    }
+
+    // Where each row of the order begins, measured from the body's top, and the end.
+    rowTops() {
+        if (!this.tops) {
+            this.tops = new Float64Array(this.order.length + 1);
+            for (let i = 0; i < this.order.length; i++) {
+                this.tops[i + 1] = this.tops[i] + this.heightOf(this.order[i]);
+            }
+        }
+        return this.tops;
+    }
+
+    // The first row that ends below `y`.
+    rowEndingBelow(y) {
+        const tops = this.rowTops();
+        let low = 0;
+        let high = this.order.length;
+        while (low < high) {
+            const middle = (low + high) >> 1;
+            if (tops[middle + 1] <= y) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    }
+
+    // The rows are brought up to date once a frame at most, whatever asked.
+    update() {
+        if (!this.updating) {
+            this.updating = true;
+            requestAnimationFrame(() => {
+                this.updating = false;
+                this.makeRowsInView();
+            });
+        }
+    }
+
+    // Makes the rows in or near the box and takes out the others, then measures those
+    // made: a row that proves taller or shorter than taken moves the rows below it, and
+    // the scroll moves with it, so that the rows in view stay where they are.
+    makeRowsInView() {
+        this.bringInRuns();
+        this.table.setAttribute('aria-rowcount', String(this.order.length + 1));
+        const top = this.box.scrollTop - this.table.tHead.offsetHeight;
+        const atEnd = this.box.scrollTop > 0 && this.box.scrollTop + this.box.clientHeight >= this.box.scrollHeight - 1;
+        const first = this.rowEndingBelow(top - rowsAhead);
+        const last = Math.min(this.order.length, this.rowEndingBelow(top + this.box.clientHeight + rowsAhead) + 1);
+        const inView = this.rowEndingBelow(top);
+        const inViewTop = this.rowTops()[inView];
+        const newRows = this.makeRows(first, last);
+        if (this.measure(newRows)) {
+            this.box.scrollTop = atEnd ? this.box.scrollHeight : this.box.scrollTop + this.rowTops()[inView] - inViewTop;
+            this.padAround(first, last);
+            this.update(); // the rows in view may be others now
+        }
+    }
+
+    // The rows from `first` to before `last` made, in order, and the others taken out;
+    // answers those made anew.
+    makeRows(first, last) {
+        const wanted = new Set(this.order.slice(first, last));
+        const focused = this.body.contains(document.activeElement);
+        for (const [run, tr] of this.made) {
+            if (!wanted.has(run)) {
+                tr.remove();
+                this.made.delete(run);
+            }
+        }
+        // A name with the focus, taken out with its row, leaves the focus to the box.
+        if (focused && !this.body.contains(document.activeElement)) {
+            this.box.focus({ preventScroll: true });
+        }
+        const newRows = [];
+        let next = this.body.firstChild;
+        for (let i = first; i < last; i++) {
+            const run = this.order[i];
+            let tr = this.made.get(run);
+            if (!tr) {
+                tr = this.rowOf(run);
+                this.made.set(run, tr);
+                this.runOfRow.set(tr, run);
+                newRows.push([run, tr]);
+            }
+            if (tr === next) {
+                next = next.nextSibling;
+            } else {
+                this.body.insertBefore(tr, next);
+            }
+            tr.setAttribute('aria-rowindex', String(i + 2));
+            tr.classList.toggle('even', i % 2 === 1);
+        }
+        this.padAround(first, last);
+        this.decodeSoon(newRows);
+        return newRows;
+    }
+
+    // The body's padding stands for the rows not made, above and below.
+    padAround(first, last) {
+        const tops = this.rowTops();
+        this.body.style.paddingTop = `${tops[first]}px`;
+        this.body.style.paddingBottom = `${tops[this.order.length] - tops[last]}px`;
+    }
+
+    // The heights of the rows made anew; answers whether any differs from the height taken.
+    measure(newRows) {
+        const heights = newRows.map(([, tr]) => tr.getBoundingClientRect().height);
+        let differs = false;
+        newRows.forEach(([run], i) => {
+            if (this.rowHeight === 0) {
+                this.rowHeight = heights[i]; // the first row measured, for those not yet
+                differs = true;
+            }
+            if (heights[i] !== this.heightOf(run)) {
+                differs = true;
+            }
+            this.heights.set(run, heights[i]);
+        });
+        if (differs) {
+            this.tops = null;
+        }
+        return differs;
+    }
+
+    rowOf(run) {
+        const { row } = run;
+        const tr = withRole(make('tr'), 'row');
+        const name = withRole(make('th'), 'rowheader');
+        name.scope = 'row';
+        const button = cellOf('button', row.file);
+        button.type = 'button';
+        name.append(button);
+        // The picture only repeats the file's name, which the row header tells: assistive
+        // technology skips it. Its box has a fixed size: the row keeps its height as the
+        // picture arrives.
+        const thumbnail = make('span', undefined, 'thumbnail');
+        thumbnail.setAttribute('aria-hidden', 'true');
+        tr.append(withRole(make('td', undefined, 'picture'), 'cell'), name);
+        tr.cells[0].append(thumbnail);
+        for (const [, field, , shown] of valueColumns) {
+            tr.append(withRole(cellOf('td', shown ? shown(row[field]) : row[field]), 'cell'));
+        }
+        return tr;
+    }
+
+    decodeSoon(newRows) {
+        this.toDecode.push(...newRows);
+        this.decodeNext();
+    }
+
+    // The next pictures of rows still made, a few at a time.
+    decodeNext() {
+        while (this.decoding < decodesAtOnce && this.toDecode.length > 0) {
+            const [run, tr] = this.toDecode.shift();
+            if (this.made.get(run) === tr) {
+                this.decoding++;
+                this.showPicture(run, tr.querySelector('.thumbnail')).finally(() => {
+                    this.decoding--;
+                    this.decodeNext();
+                });
+            }
+        }
+    }
+
+    // The picture, from the file itself, decoded by the browser at the size it is shown;
+    // its bitmap is let go once drawn, and its canvas goes with the row. The page never
+    // reads its bytes. A file the browser cannot show gets a plain placeholder.
+    async showPicture(run, box) {
+        const placeholder = () => {
+            box.replaceChildren(make('span', 'No picture', 'no-picture'));
+            box.classList.add('drawn');
+        };
+        if (!run.file || run.file.size > largestPicture) {
+            placeholder();
+            return;
+        }
+        const canvas = make('canvas');
+        const scale = window.devicePixelRatio || 1;
+        canvas.width = Math.round(thumbnailWidth * scale);
+        canvas.height = Math.round(thumbnailHeight * scale);
+        box.append(canvas);
+        let bitmap;
+        try {
+            bitmap = await smallPicture(run.file, canvas.width, canvas.height);
+        } catch {
+            placeholder();
+            return;
+        }
+        // Drawn within the box, centred, as large as it fits.
+        canvas.getContext('2d').drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
+        bitmap.close();
+        box.classList.add('drawn');
     }
 }

@@ -119,9 +119,36 @@ function onTerminal(file) {
     return { text: run.stdout.toString('utf8').replaceAll('\r\n', '\n'), status: run.status };
 }
 
+// A file's report as the view shows it, the file found by the search and its name
+// chosen: its text, standard error alone, and the line after it. The search is emptied
+// again.
+async function reportOf(page, file) {
+    await page.type('Search', file);
+    await page.press(file);
+    const shown = await page.evaluate(() => {
+        const report = document.querySelector('#view .view-report');
+        return {
+            text: report.querySelector('pre').textContent,
+            stderr: [...report.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
+            end: report.querySelector('p').textContent,
+        };
+    });
+    await closeView(page);
+    await page.type('Search', '');
+    return shown;
+}
+
+// A row's cells, the row found by the search, which is emptied again.
+async function cellsOf(page, file) {
+    await page.type('Search', file);
+    const cells = await page.cells(file);
+    await page.type('Search', '');
+    return cells;
+}
+
 // A row's values, after its picture; the outcome is the last.
-const valuesOf = async (page, file) => (await page.cells(file)).slice(1);
-const outcomeOf = async (page, file) => (await page.cells(file)).at(-1);
+const valuesOf = async (page, file) => (await cellsOf(page, file)).slice(1);
+const outcomeOf = async (page, file) => (await cellsOf(page, file)).at(-1);
 
 test('each report reads as the Linux program shows it on a terminal', async () => {
     const page = await openPage();
@@ -131,20 +158,40 @@ test('each report reads as the Linux program shows it on a terminal', async () =
         "11 pictures read; 2 with dates that disagree; 2 not the camera's; 2 could not be read");
     for (const name of names) {
         const linux = onTerminal(join(folder, 'pictures', name));
-        const shown = await page.report(name);
+        const shown = await reportOf(page, name);
         assert.equal(shown.text, linux.text, name);
         assert.match(shown.end, new RegExp(`^Exit status ${linux.status}: `), name);
         assert.equal(linux.status === 0, shown.end.endsWith(': the whole report'), name);
     }
     // Standard error is told apart from standard output.
-    assert.equal((await page.report('other_maker.jpg')).stderr, 'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
-    assert.equal((await page.report('cut_short.jpg')).end, 'Exit status 1: could not be read');
-    assert.equal((await page.report('empty.jpg')).end, "Exit status 1: not the camera's");
+    assert.equal((await reportOf(page, 'other_maker.jpg')).stderr, 'ERROR: not a "SONY" file.\n(EVIL?[5m)\n');
+    assert.equal((await reportOf(page, 'cut_short.jpg')).end, 'Exit status 1: could not be read');
+    assert.equal((await reportOf(page, 'empty.jpg')).end, "Exit status 1: not the camera's");
     await page.close();
 });
 
 // What a folder holds, as the table lists it.
 const inFolder = [...Object.keys(fixtures), 'deeper/deepest/nested.jpg'].map((name) => `pictures/${name}`).sort();
+
+test('the reports are saved as one text in the table\'s order, each as a terminal shows it', unless('download'),
+    async () => {
+        const page = await openPage();
+        const names = ['sample.jpg', 'other_maker.jpg', 'empty.jpg', 'controls.jpg'];
+        await choose(page, names);
+        await page.press('File');
+        await page.press('File'); // by name, from the last
+        const inOrder = [...names].sort().reverse();
+        const expected = [];
+        for (const name of inOrder) {
+            const linux = onTerminal(join(folder, 'pictures', name));
+            expected.push(`==> ${name} <==\n${linux.text}Exit status ${linux.status}: ${await outcomeOf(page, name)}\n`);
+        }
+        assert.equal(await page.saved('Download the reports as text'), expected.join('\n'));
+        // Only the rows shown.
+        await page.show("Not the camera's or unreadable");
+        assert.equal(await page.saved('Download the reports as text'), [expected[1], expected[2]].join('\n'));
+        await page.close();
+    });
 
 test('a dropped folder is read to its last file', unless('drop'), async () => {
     const page = await openPage();
@@ -153,7 +200,7 @@ test('a dropped folder is read to its last file', unless('drop'), async () => {
     // Chromium hands a page no file of a dropped folder whose name it deems unsafe.
     assert.deepEqual(await page.shownFiles(), inFolder.filter((path) => !path.includes('<')));
     assert.equal((await valuesOf(page, 'pictures/deeper/deepest/nested.jpg'))[0], 'GARDEN');
-    assert.equal((await page.report('pictures/sample.jpg')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    assert.equal((await reportOf(page, 'pictures/sample.jpg')).text, onTerminal(join(examples, 'sample.jpg')).text);
     await page.close();
 });
 
@@ -215,7 +262,7 @@ test('a file removed after it was chosen is named unread, and the others are rea
         assert.equal(await page.status(),
             "3 pictures read; 0 with dates that disagree; 0 not the camera's; 1 could not be read");
         assert.equal(await outcomeOf(page, 'DSC1499.JPG'), 'could not be read');
-        assert.equal((await page.report('DSC1499.JPG')).end, 'Not run: The browser could not read this file.');
+        assert.equal((await reportOf(page, 'DSC1499.JPG')).end, 'Not run: The browser could not read this file.');
         assert.equal(await outcomeOf(page, 'DSC0002.JPG'), 'the whole report');
         // The program never saw it, and it has no exit status: it is unreadable all the same.
         await page.show("Not the camera's or unreadable");
@@ -266,7 +313,7 @@ test('the CSV holds the table, each value as the report prints it', unless('down
     const page = await openPage();
     await choose(page, tableFiles);
     await page.press('File');
-    assert.equal(await page.csv(), [
+    assert.equal(await page.saved('Download the table as CSV'), [
         csvHeader,
         'bad_codes.jpg,BEACH,100,1344,1024,,,,1999:08:14 16:05:31,1999:08:14 16:05:31,1999:08:14 16:05:31,yes,0,'
             + 'ERROR: unknown Quality ERROR: bad shutter speed value ERROR: bad aperature value',
@@ -292,12 +339,12 @@ test('the CSV keeps formulas as text and holds only the rows the filter shows', 
         + '1999:08:14 16:05:3?,no,0,';
     const garden = 'dates_disagree.jpg,GARDEN,400,1344,1024,Medium,60,3.1,1999:08:14 16:05:31,1999:08:14 16:05:31,'
         + '2000:01:01 00:00:00,no,0,';
-    assert.equal(await page.csv(), [csvHeader, `'\t=1+2.jpg,${beach}`, `"'\r=3+4.jpg",${beach}`, controls, garden,
+    assert.equal(await page.saved('Download the table as CSV'), [csvHeader, `'\t=1+2.jpg,${beach}`, `"'\r=3+4.jpg",${beach}`, controls, garden,
         `sample.jpg,${beach}`, ''].join('\r\n'));
     // Dates that differ only in control bytes look alike, yet the program says they differ.
     await page.show('Dates disagree');
     assert.deepEqual(await page.shownFiles(), ['controls_differ.jpg', 'dates_disagree.jpg']);
-    assert.equal(await page.csv(), [csvHeader, controls, garden, ''].join('\r\n'));
+    assert.equal(await page.saved('Download the table as CSV'), [csvHeader, controls, garden, ''].join('\r\n'));
     await page.close();
 });
 
@@ -352,8 +399,9 @@ test('axe finds nothing, and the page reads at 200% zoom', async () => {
     // 640 CSS pixels across: a 1280-pixel window at 200%.
     const page = await openPage({ width: 640, height: 800 });
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-    await page.report('other_maker.jpg'); // opened, so that axe reads it too
+    await page.press('other_maker.jpg'); // the view with its report, so that axe reads it too
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
+    await closeView(page);
     const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
     assert.ok(overflow <= 0, `the page is ${overflow} pixels wider than the window`);
     await page.close();
@@ -362,7 +410,7 @@ test('axe finds nothing, and the page reads at 200% zoom', async () => {
 test('axe finds nothing in the dark colour scheme', unless('colorScheme'), async () => {
     const page = await openPage({ colorScheme: 'dark' });
     await choose(page, ['sample.jpg', 'dates_disagree.jpg', 'other_maker.jpg', 'bad_codes.jpg']);
-    await page.report('other_maker.jpg');
+    await page.press('other_maker.jpg');
     assert.deepEqual((await page.axe()).map((v) => `${v.id}: ${v.help}`), []);
     await page.close();
 });
@@ -378,7 +426,7 @@ test('a file of 5 GiB is read only as far as the program looks', async () => {
     await page.waitForStatus(/ read;/);
     assert.ok(Date.now() - started < 10000, `${Date.now() - started} ms`);
     assert.equal(await outcomeOf(page, 'huge.jpg'), 'the whole report');
-    assert.equal((await page.report('huge.jpg')).text, onTerminal(huge).text);
+    assert.equal((await reportOf(page, 'huge.jpg')).text, onTerminal(huge).text);
     rmSync(huge);
     await page.close();
 });
@@ -462,7 +510,7 @@ test('each run starts from zeroed memory, whatever the last run left', unless('b
     await choose(page, ['sample.jpg']);
     await page.evaluate(() => window.keptWorkers.forEach((worker) => worker.postMessage('spoil')));
     await choose(page, ['dates_disagree.jpg']);
-    assert.equal((await page.report('dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
+    assert.equal((await reportOf(page, 'dates_disagree.jpg')).text, onTerminal(join(examples, 'dates_disagree.jpg')).text);
     await page.close();
 });
 
@@ -484,12 +532,11 @@ test('picprobe-csv writes the same bytes as the page\'s CSV of the same folder',
         const csv = spawnSync(process.env.PICPROBE_CSV, ['D700'], { cwd: folder });
         assert.equal(csv.status, 1, csv.stderr.toString());
         // Byte for byte: the page's text is all UTF-8, so its bytes are the text's.
-        assert.equal(csv.stdout.toString('latin1'), Buffer.from(await page.csv(), 'utf8').toString('latin1'));
+        assert.equal(csv.stdout.toString('latin1'), Buffer.from(await page.saved('Download the table as CSV'), 'utf8').toString('latin1'));
         await page.close();
     });
 
-// Many pictures: more than one batch, more than the reads in flight, more than the
-// reports made at once.
+// Many pictures: more than one batch, more than the reads in flight.
 const manyCount = 600;
 const manyNames = Array.from({ length: manyCount }, (_, i) => `DSC${String(i).padStart(4, '0')}.JPG`);
 function manyPictures() {
@@ -501,53 +548,20 @@ function manyPictures() {
     return manyNames.map((name) => join(many, name));
 }
 
-// Resolves, in the page, once the page has made `count` reports.
-function reportsMade(count) {
-    return new Promise((done) => {
-        const reports = document.getElementById('reports');
-        const check = () => reports.children.length >= count && done(reports.children.length);
-        new MutationObserver(check).observe(reports, { childList: true });
-        check();
+test('once every file is read, the status sums them up, the progress bar stands at its end and nothing is busy',
+    async () => {
+        const page = await openPage();
+        await page.chooseFiles(manyPictures());
+        await page.waitForStatus(/ read;/);
+        assert.equal(await page.status(), "600 pictures read; 0 with dates that disagree; 0 not the camera's");
+        assert.deepEqual(await page.evaluate(() => {
+            const progress = document.getElementById('progress');
+            return { progress: [progress.value, progress.max], busy: document.querySelectorAll('[aria-busy=true]').length };
+        }), { progress: [manyCount, manyCount], busy: 0 });
+        // The last report, far below the rows made, is a search and a choice away.
+        assert.equal((await reportOf(page, 'DSC0599.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
+        await page.close();
     });
-}
-
-test('the table shows before any report is made; then the progress bar stands at its end and the reports '
-    + 'are no longer busy', async () => {
-    const page = await openPage();
-    // Whether the browser has drawn a frame since the table's rows came, by the time the
-    // first report is made.
-    // And whether a frame drawn before the first report showed the status's summary.
-    await page.evaluate(() => {
-        let framed = false;
-        let summaryFramed = false;
-        window.framedBeforeReports = 'no report made';
-        new MutationObserver(() => requestAnimationFrame(() => { framed = true; }))
-            .observe(document.querySelector('tbody'), { childList: true });
-        const everyFrame = () => {
-            summaryFramed ||= / read;/.test(document.getElementById('status').textContent);
-            requestAnimationFrame(everyFrame);
-        };
-        requestAnimationFrame(everyFrame);
-        new MutationObserver((records, observer) => {
-            window.framedBeforeReports = framed;
-            window.summaryFramedBeforeReports = summaryFramed;
-            observer.disconnect();
-        }).observe(document.getElementById('reports'), { childList: true });
-    });
-    await page.chooseFiles(manyPictures());
-    await page.waitForStatus(/ read;/);
-    assert.equal(await page.status(), "600 pictures read; 0 with dates that disagree; 0 not the camera's");
-    assert.equal(await page.evaluate(reportsMade, manyCount), manyCount);
-    assert.deepEqual(await page.evaluate(() => {
-        const progress = document.getElementById('progress');
-        return { progress: [progress.value, progress.max], framedBeforeReports: window.framedBeforeReports,
-            summaryFramedBeforeReports: window.summaryFramedBeforeReports,
-            busy: document.getElementById('reports').getAttribute('aria-busy') };
-    }), { progress: [manyCount, manyCount], framedBeforeReports: true, summaryFramedBeforeReports: true,
-        busy: null });
-    assert.equal((await page.report('DSC0599.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
-    await page.close();
-});
 
 test('no more than 512 files are read at once, and each stream is let go once read', unless('beforePage'),
     async () => {
@@ -646,9 +660,9 @@ test('a dropped file whose handle or entry no longer gives its file is named unr
                     "3 pictures read; 1 with dates that disagree; 0 not the camera's; 1 could not be read", way);
                 assert.equal(await outcomeOf(page, 'dropped/gone.jpg'), 'could not be read', way);
                 assert.equal(await outcomeOf(page, 'dropped/sample.jpg'), 'the whole report', way);
-                assert.equal((await page.report('dropped/gone.jpg')).end, 'Not run: The browser could not read this file.');
+                assert.equal((await reportOf(page, 'dropped/gone.jpg')).end, 'Not run: The browser could not read this file.');
                 // It never ran, so it has no exit status.
-                assert.equal((await page.csv()).split('\r\n')[2],
+                assert.equal((await page.saved('Download the table as CSV')).split('\r\n')[2],
                     'dropped/gone.jpg,,,,,,,,,,,,,The browser could not read this file.', way);
                 await page.close();
             }
@@ -721,11 +735,11 @@ test('a run that traps stops only its own file', unless('beforePage'), async () 
     assert.equal(await page.status(),
         "200 pictures read; 0 with dates that disagree; 0 not the camera's; 1 stopped unexpectedly");
     assert.equal(await outcomeOf(page, 'trap.jpg'), 'stopped unexpectedly');
-    assert.match((await page.report('trap.jpg')).end,
+    assert.match((await reportOf(page, 'trap.jpg')).end,
         /^Stopped: The program stopped unexpectedly: RuntimeError: \S/);
     assert.equal(await page.evaluate(() => document.getElementById('progress').value), 200);
     // Every other file as without the fault, the worker's next runs included.
-    const lines = (await page.csv()).split('\r\n');
+    const lines = (await page.saved('Download the table as CSV')).split('\r\n');
     assert.deepEqual(lines.slice(1, 200), Array.from({ length: 199 },
         (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
     assert.match(lines[200], /^trap\.jpg,,,,,,,,,,,,,The program stopped unexpectedly: RuntimeError: /);
@@ -741,9 +755,9 @@ test('a worker that throws is replaced, and its batches are read by another', un
     await page.waitForStatus(/ read;/);
     assert.equal(await page.status(), "199 pictures read; 0 with dates that disagree; 0 not the camera's");
     assert.equal(await page.evaluate(() => document.getElementById('progress').value), 199);
-    assert.deepEqual((await page.csv()).split('\r\n').slice(1, -1), Array.from({ length: 199 },
+    assert.deepEqual((await page.saved('Download the table as CSV')).split('\r\n').slice(1, -1), Array.from({ length: 199 },
         (_, i) => `DSC${String(i).padStart(4, '0')}.JPG,${sampleRow}`));
-    assert.equal((await page.report('DSC0000.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
+    assert.equal((await reportOf(page, 'DSC0000.JPG')).text, onTerminal(join(examples, 'sample.jpg')).text);
     await page.close();
 });
 
@@ -756,7 +770,7 @@ test('with every worker failing, every file still gets its row, and the progress
         assert.equal(await page.status(),
             "70 pictures read; 0 with dates that disagree; 0 not the camera's; 70 stopped unexpectedly");
         assert.equal(await outcomeOf(page, 'DSC0069.JPG'), 'stopped unexpectedly');
-        assert.match((await page.report('DSC0000.JPG')).end,
+        assert.match((await reportOf(page, 'DSC0000.JPG')).end,
             /^Stopped: The program stopped unexpectedly: Error: a worker failed: /);
         assert.deepEqual(await page.evaluate(() => {
             const progress = document.getElementById('progress');
@@ -899,13 +913,37 @@ test('each picture shows beside its data, and a file that is no picture a placeh
     assert.equal(await page.countOf('img'), 0);
     // The row and the report stay as they were.
     assert.equal(await outcomeOf(page, 'empty.jpg'), "not the camera's");
-    assert.equal((await page.report('cut_short.jpg')).text, onTerminal(join(folder, 'pictures', 'cut_short.jpg')).text);
+    assert.equal((await reportOf(page, 'cut_short.jpg')).text, onTerminal(join(folder, 'pictures', 'cut_short.jpg')).text);
     await page.close();
 });
 
-// 300 pictures, every third with dates that disagree: more rows than the table shows at
-// first. Each of a filter, a sort and the view is chosen as the first rows show, before
-// the rest are in, and must hold for those that follow.
+// Every row shown, by name, in the table's order: gathered by scrolling the table's box
+// from its top to its end, a box's height at a time, the rows made at each step read by
+// their row index. Run in the page.
+function namesByScrolling() {
+    const box = document.querySelector('.scroll');
+    const names = [];
+    box.scrollTop = 0;
+    const frames = (count, then) => (count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then)));
+    return new Promise((done) => {
+        const look = () => {
+            for (const tr of document.querySelectorAll('tbody tr')) {
+                names[Number(tr.getAttribute('aria-rowindex')) - 2] = tr.cells[1].textContent;
+            }
+            if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
+                done(names);
+            } else {
+                box.scrollTop += box.clientHeight;
+                frames(3, look);
+            }
+        };
+        frames(3, look);
+    });
+}
+
+// 300 pictures, every third with dates that disagree: more rows than the first batches
+// bring. Each of a filter, a sort and the view is chosen as the first rows show, before
+// the rest are read, and must hold for those that follow.
 test('a filter, a sort or the view chosen as the first rows show holds for the rows that follow', async () => {
     const three = join(folder, 'three-hundred');
     mkdirSync(three);
@@ -923,8 +961,8 @@ test('a filter, a sort or the view chosen as the first rows show holds for the r
             new MutationObserver((records, observer) => {
                 observer.disconnect();
                 const table = document.getElementById('table');
-                const rows = table.tBodies[0].rows;
-                window.first = { rows: rows.length, busy: table.getAttribute('aria-busy') };
+                window.first = { rows: Number(table.getAttribute('aria-rowcount')) - 1,
+                    busy: table.getAttribute('aria-busy') };
                 if (act === 'filter') {
                     const filter = document.getElementById('filter');
                     filter.value = 'disagree';
@@ -934,63 +972,168 @@ test('a filter, a sort or the view chosen as the first rows show holds for the r
                     byName.click();
                     byName.click(); // descending
                 } else {
-                    // The view of the last row in, stepped on to the next, not in yet.
-                    rows[rows.length - 1].cells[1].firstChild.click();
+                    // The view, stepped on to the last row read so far; it stays open.
+                    document.querySelector('tbody th button').click();
                     const view = document.getElementById('view');
-                    view.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
-                    window.first.next = view.querySelector('.view-title').textContent;
-                    view.close();
+                    while (!view.querySelector('.next').disabled) {
+                        view.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+                    }
+                    window.first.last = view.querySelector('.view-title').textContent;
                 }
             }).observe(document.querySelector('tbody'), { childList: true });
         }, chosen);
         await page.chooseFiles(names.map((name) => join(three, name)));
         await page.waitForStatus(/ read;/);
-        const { first, shown, busy } = await page.evaluate(() => ({
-            first: window.first,
-            shown: [...document.querySelectorAll('tbody tr:not([hidden]) th')].map((th) => th.textContent),
-            busy: document.getElementById('table').getAttribute('aria-busy'),
-        }));
+        const { first, next, busy } = await page.evaluate(() => {
+            // The view steps on to a row read after it was opened.
+            const view = document.getElementById('view');
+            view.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+            const stepped = view.open ? view.querySelector('.view-title').textContent : undefined;
+            view.close();
+            return { first: window.first, next: stepped, busy: document.getElementById('table').getAttribute('aria-busy') };
+        });
         assert.ok(first.rows < names.length && first.busy === 'true', `${chosen}: ${JSON.stringify(first)}`);
-        assert.deepEqual(shown, expected[chosen], chosen);
+        assert.deepEqual(await page.evaluate(namesByScrolling), expected[chosen], chosen);
         assert.equal(busy, null, chosen);
         if (chosen === 'view') {
-            assert.equal(first.next, names[first.rows]);
+            assert.equal(first.last, names[first.rows - 1]);
+            assert.equal(next, names[first.rows]);
         }
         await page.close();
     }
 });
 
-test('of 1,000 rows, only those near the window hold their pictures', async () => {
-    const page = await openPage();
-    const thousand = join(folder, 'thousand');
-    mkdirSync(thousand);
-    const names = Array.from({ length: 1000 }, (_, i) => join(thousand, `DSC${String(i).padStart(4, '0')}.JPG`));
+// A folder of `count` copies of the sample, DSC00000.JPG on.
+function copies(count) {
+    const made = join(folder, `copies-${count}`);
+    mkdirSync(made, { recursive: true });
+    const names = Array.from({ length: count }, (_, i) => join(made, `DSC${String(i).padStart(5, '0')}.JPG`));
     for (const name of names) {
         copyFileSync(join(examples, 'sample.jpg'), name);
     }
-    await page.chooseFiles(names);
-    await page.waitForStatus(/ read;/);
-    const pictures = () => page.evaluate(() => new Promise((done) => {
-        // Two frames, for the browser to tell the page which rows are near.
-        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelectorAll('tbody canvas').length)));
-    }));
-    const first = await pictures();
-    assert.ok(first > 0 && first < 100, `${first} pictures asked for at first`);
-    // Scrolled to its end, the table's last rows get theirs, the table's box in the window.
-    await page.evaluate(() => {
-        const box = document.querySelector('.scroll');
-        box.scrollIntoView({ block: 'end' });
-        box.scrollTop = box.scrollHeight;
-    });
-    await page.evaluate(() => new Promise((done) => {
-        const look = () => (document.querySelector('tbody tr:last-child .drawn') ? done() : requestAnimationFrame(look));
-        look();
-    }));
-    // Those of the first rows, far from the window now, are let go.
-    assert.ok(await pictures() < 200);
-    assert.equal(await page.evaluate(() => document.querySelector('tbody tr:first-child td').childElementCount), 0);
-    await page.close();
+    return names;
+}
+
+// How many elements the document holds, and which rows are made, by row index: run in
+// the page.
+const madeRows = () => ({
+    elements: document.getElementsByTagName('*').length,
+    rowCount: document.getElementById('table').getAttribute('aria-rowcount'),
+    made: [...document.querySelectorAll('tbody tr')].map((tr) => Number(tr.getAttribute('aria-rowindex'))),
+    pictures: document.querySelectorAll('tbody canvas').length,
 });
+
+test('of 1,000 rows, only those near the table\'s box are elements, and the pictures of the others are let go',
+    async () => {
+        const page = await openPage();
+        // Every bitmap the page decodes, to see that each is let go once drawn.
+        await page.evaluate(() => {
+            const decode = window.createImageBitmap;
+            window.bitmaps = [];
+            window.createImageBitmap = (...args) => decode(...args).then((bitmap) => {
+                window.bitmaps.push(bitmap);
+                return bitmap;
+            });
+        });
+        await page.chooseFiles(copies(1000));
+        await page.waitForStatus(/ read;/);
+        const first = await page.evaluate(madeRows);
+        assert.ok(first.elements < 5000, `${first.elements} elements`);
+        assert.equal(first.rowCount, '1001');
+        assert.ok(first.made.length > 0 && first.made.length < 100 && first.made[0] === 2, JSON.stringify(first.made));
+        // Scrolled to its end, the table's last rows are made and get their pictures.
+        await page.evaluate(() => {
+            const box = document.querySelector('.scroll');
+            box.scrollIntoView({ block: 'end' });
+            box.scrollTop = box.scrollHeight;
+            return new Promise((done) => {
+                const look = () => (document.querySelector('tbody tr:last-child .drawn') ? done() : requestAnimationFrame(look));
+                look();
+            });
+        });
+        const last = await page.evaluate(madeRows);
+        assert.equal(last.made.at(-1), 1001);
+        assert.equal(await page.evaluate(() => document.querySelector('tbody tr:last-child th').textContent),
+            'DSC00999.JPG');
+        // The first rows, far from the box now, are gone, with their pictures; every bitmap
+        // decoded has been let go.
+        assert.ok(last.made[0] > 100 && last.pictures < 100, JSON.stringify(last));
+        assert.deepEqual(await page.evaluate(() => [window.bitmaps.length > 0,
+            window.bitmaps.filter((bitmap) => bitmap.width > 0).length]), [true, 0]);
+        await page.close();
+    });
+
+test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, searched and stepped through',
+    async () => {
+        const page = await openPage();
+        await page.chooseFiles(copies(10000));
+        await page.waitForStatus(/ read;/);
+        const listed = await page.evaluate(madeRows);
+        assert.ok(listed.elements < 5000, `${listed.elements} elements`);
+        assert.equal(listed.rowCount, '10001');
+        // The rows in the box: each made row the box shows, by name, once the box has
+        // stopped scrolling (a browser may scroll smoothly at a key) and they are made.
+        const inBox = () => page.evaluate(() => new Promise((done) => {
+            const box = document.querySelector('.scroll');
+            let still = 0;
+            let at = -1;
+            const look = () => {
+                still = box.scrollTop === at ? still + 1 : 0;
+                at = box.scrollTop;
+                if (still < 3) {
+                    requestAnimationFrame(look);
+                    return;
+                }
+                const bottom = box.getBoundingClientRect().bottom;
+                const top = document.querySelector('thead').getBoundingClientRect().bottom;
+                done([...document.querySelectorAll('tbody tr')].filter((tr) => {
+                    const row = tr.getBoundingClientRect();
+                    return row.bottom > top + 1 && row.top < bottom - 1;
+                }).map((tr) => tr.cells[1].textContent));
+            };
+            look();
+        }));
+        // The keyboard in the box: End, Home, Page Down.
+        await page.evaluate(() => {
+            const box = document.querySelector('.scroll');
+            box.scrollIntoView();
+            box.focus();
+        });
+        await page.key('End');
+        assert.equal((await inBox()).at(-1), 'DSC09999.JPG');
+        await page.key('Home');
+        assert.equal((await inBox())[0], 'DSC00000.JPG');
+        await page.key('PageDown');
+        const paged = await inBox();
+        assert.ok(paged[0] > 'DSC00005.JPG' && paged.at(-1) < 'DSC00040.JPG', paged.join(' '));
+        // Tab through the names, past the rows made at first.
+        await page.key('Home');
+        await page.press('DSC00000.JPG');
+        await closeView(page);
+        for (let i = 0; i < 40; i++) {
+            await page.key('Tab');
+        }
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'DSC00040.JPG');
+        // Scrolled to the end.
+        assert.equal((await page.evaluate(namesByScrolling)).length, 10000);
+        assert.equal((await inBox()).at(-1), 'DSC09999.JPG');
+        // Sorted, the new first row shows, and the view steps on past the rows made.
+        await page.press('File');
+        await page.press('File');
+        assert.equal((await inBox())[0], 'DSC09999.JPG');
+        await page.press('DSC09999.JPG');
+        for (let i = 0; i < 100; i++) {
+            await page.key('ArrowRight');
+        }
+        assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'DSC09899.JPG');
+        await closeView(page);
+        // Searched.
+        await page.type('Search', 'dsc0999');
+        assert.deepEqual(await inBox(), Array.from({ length: 10 }, (_, i) => `DSC0999${9 - i}.JPG`));
+        assert.equal(await page.evaluate(() => document.getElementById('shown-count').textContent), '10 of 10,000 files');
+        assert.ok((await page.evaluate(madeRows)).elements < 5000);
+        await page.close();
+    });
 
 // Closes the view with Escape, and waits for its close event, in which the page gives
 // the focus back: it comes a task later, and would take the focus from a control the test
@@ -1240,7 +1383,7 @@ test('a period chosen by click or keyboard shows only its pictures, in the view 
     assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'mar1.jpg');
     await closeView(page);
     if (!engine.cannot.download) {
-        assert.deepEqual((await page.csv()).split('\r\n').map((line) => line.split(',')[0]),
+        assert.deepEqual((await page.saved('Download the table as CSV')).split('\r\n').map((line) => line.split(',')[0]),
             [csvHeader.split(',')[0], 'mar1.jpg', 'mar2.jpg', 'mar3.jpg', '']);
     }
     // One click on the choice shows every picture again.
@@ -1312,7 +1455,7 @@ test('the search shows the files whose name, keyword, dates, outcome or messages
     assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'sample.jpg');
     await closeView(page);
     if (!engine.cannot.download) {
-        assert.deepEqual((await page.csv()).split('\r\n').map((line) => line.split(',')[0]),
+        assert.deepEqual((await page.saved('Download the table as CSV')).split('\r\n').map((line) => line.split(',')[0]),
             ['file', 'bad_codes.jpg', 'cut_in_size.jpg', 'sample.jpg', '']);
     }
     // Escape in the box empties it.

@@ -47,7 +47,6 @@ export async function launch(executablePath) {
 
 function pageOf(page) {
     const status = page.getByRole('status');
-    const group = (file) => page.getByRole('group', { name: new RegExp(`^${escape(file)}: `) });
     const row = (file) => page.getByRole('row', { name: new RegExp(`^${escape(file)} `) });
     const button = (name) => page.getByRole('button', { name, exact: true });
     return {
@@ -61,7 +60,8 @@ function pageOf(page) {
         cells: (file) => row(file).getByRole('cell').allTextContents(),
         // The window's inner size, in CSS pixels.
         resize: (width, height) => page.setViewportSize({ width, height }),
-        // A key pressed where the focus is: 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'Home', 'End'.
+        // A key pressed where the focus is: 'ArrowLeft', 'ArrowRight', 'Escape', 'Enter', 'Home', 'End',
+        // 'PageDown', 'Tab'.
         key: (name) => page.keyboard.press(name),
         async press(name) {
             await button(name).focus();
@@ -83,22 +83,10 @@ function pageOf(page) {
                 await page.keyboard.press('ArrowDown');
             }
         },
-        async csv() {
-            const [download] = await Promise.all([page.waitForEvent('download'), this.press('Download the table as CSV')]);
+        // The text that the button saves as a file.
+        async saved(name) {
+            const [download] = await Promise.all([page.waitForEvent('download'), this.press(name)]);
             return readFileSync(await download.path(), 'utf8');
-        },
-        // A file's report, opened as a user opens it: its text, standard error alone, and
-        // the line after it.
-        async report(file) {
-            const shown = group(file);
-            if (!(await shown.evaluate((details) => details.open))) {
-                await shown.getByText(new RegExp(`^${escape(file)}: `)).click();
-            }
-            return {
-                text: await shown.locator('pre').textContent(),
-                stderr: (await shown.locator('pre .stderr').allTextContents()).join(''),
-                end: await shown.getByRole('paragraph').textContent(),
-            };
         },
         countOf: (role) => page.getByRole(role).count(),
         evaluate: (fn, arg) => page.evaluate(fn, arg),

@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { axeSource, downloadedCsv, optionIndex, reportText } from './shared.mjs';
+import { axeSource, downloaded, optionIndex } from './shared.mjs';
 
 export const name = 'Firefox';
 export const cannot = {
@@ -55,19 +55,6 @@ function pageOf(page, context, downloads) {
     // Firefox names a file input after its own button too: the input its label names.
     const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
         .evaluateHandle((element) => element.control);
-    // The report group whose summary names the file, once the page has made it: the
-    // reports follow the table. Other groups (the timeline's) have no summary.
-    async function group(file) {
-        await page.waitForFunction((start) => [...document.querySelectorAll('summary')]
-            .some((summary) => summary.textContent.startsWith(start)), { timeout: 120000 }, `${file}: `);
-        for (const found of await page.$$(aria('group'))) {
-            if (await found.evaluate((details, start) => details.querySelector('summary')?.textContent.startsWith(start),
-                `${file}: `)) {
-                return found;
-            }
-        }
-        throw new Error(`no report for ${file}`);
-    }
     async function row(file) {
         for (const found of await page.$$(aria('row'))) {
             const header = await found.$(aria('rowheader'));
@@ -113,15 +100,7 @@ function pageOf(page, context, downloads) {
                 await page.keyboard.press('ArrowDown');
             }
         },
-        csv: () => downloadedCsv(downloads, press),
-        async report(file) {
-            const shown = await group(file);
-            if (!(await shown.evaluate((details) => details.open))) {
-                await (await shown.$('summary')).click();
-            }
-            await shown.waitForSelector('pre');
-            return shown.evaluate(reportText);
-        },
+        saved: (name) => downloaded(downloads, name, press),
         countOf: async (role) => (await page.$$(aria(role))).length,
         evaluate: (fn, arg) => page.evaluate(fn, arg),
         async axe() {

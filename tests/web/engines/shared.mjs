@@ -1,14 +1,15 @@
-// What the engines' drivers share: the downloaded CSV, axe-core to inject, where an
-// option stands in the filter, and what an opened report shows.
+// What the engines' drivers share: a saved file, axe-core to inject, and where an option
+// stands in the filter.
 import { existsSync, readFileSync, rmSync, statSync, watch } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
-// The CSV that a press of the download button saves into the folder, once the browser has
-// moved it into place: Firefox first puts an empty file by that name, writes beside it into
-// NAME.part, then moves that over it.
-export async function downloadedCsv(folder, press) {
-    const file = join(folder, 'picprobe.csv');
+// The text that a press of the button saves into the folder, once the browser has moved
+// it into place: Firefox first puts an empty file by that name, writes beside it into
+// NAME.part, then moves that over it. The page names each file it saves by its button.
+const savedAs = { 'Download the table as CSV': 'picprobe.csv', 'Download the reports as text': 'picprobe-reports.txt' };
+export async function downloaded(folder, button, press) {
+    const file = join(folder, savedAs[button]);
     const arrived = new Promise((done) => {
         const watcher = watch(folder, () => {
             if (existsSync(file) && statSync(file).size > 0 && !existsSync(`${file}.part`)) {
@@ -17,7 +18,7 @@ export async function downloadedCsv(folder, press) {
             }
         });
     });
-    await press('Download the table as CSV');
+    await press(button);
     await arrived;
     const text = readFileSync(file, 'utf8');
     rmSync(file);
@@ -33,13 +34,4 @@ export function axeSource() {
 // How many steps down from the first option the filter's option is: run in the page.
 export function optionIndex(select, label) {
     return [...select.options].findIndex((option) => option.textContent === label);
-}
-
-// An opened report, run in the page: its text, standard error alone, and the line after it.
-export function reportText(details) {
-    return {
-        text: details.querySelector('pre').textContent,
-        stderr: [...details.querySelectorAll('pre .stderr')].map((span) => span.textContent).join(''),
-        end: details.querySelector('p').textContent,
-    };
 }

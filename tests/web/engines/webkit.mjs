@@ -4,7 +4,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
 import { Builder, By, Key } from 'selenium-webdriver';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
-import { axeSource, optionIndex, reportText } from './shared.mjs';
+import { axeSource, optionIndex } from './shared.mjs';
 
 export const name = 'WebKit';
 export const cannot = {
@@ -72,7 +72,7 @@ async function session(port) {
 
 function pageOf(driver) {
     const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]', searchbox: 'input',
-        columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', group: 'details', img: 'img, svg' };
+        columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', img: 'img, svg' };
     // Elements by their computed role and accessible name, as WebKit's accessibility has them;
     // WebKitGTK gives a <select> the role of a button.
     // An element in a hidden row has no place in the accessibility tree: asked its role,
@@ -155,7 +155,8 @@ function pageOf(driver) {
         // The window's size, as at the start: the MiniBrowser's own bars take part of it.
         resize: (width, height) => driver.manage().window().setRect({ width, height }),
         key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
-            Escape: Key.ESCAPE, Enter: Key.ENTER, Home: Key.HOME, End: Key.END }[name]).perform(),
+            Escape: Key.ESCAPE, Enter: Key.ENTER, Home: Key.HOME, End: Key.END, PageDown: Key.PAGE_DOWN,
+            Tab: Key.TAB }[name]).perform(),
         // The column whose heading is the button.
         sortOf: async (column) => driver.executeScript((button) => button.closest('th').getAttribute('aria-sort'),
             await one('button', column)),
@@ -166,21 +167,7 @@ function pageOf(driver) {
             const index = await driver.executeScript(optionIndex, filter, option);
             await driver.actions().sendKeys(Key.HOME, ...Array(index).fill(Key.ARROW_DOWN)).perform();
         },
-        csv: () => Promise.reject(new Error(cannot.download)),
-        async report(file) {
-            // The reports follow the table: wait until the page has made this one.
-            const details = await driver.wait(() => byText('//details[summary[starts-with(., concat(TEXT, ": "))]]',
-                'group', file).catch(() => null), 120000);
-            const summary = await details.findElement(By.css('summary'));
-            if (await details.getAttribute('open') === null) {
-                // Reports far down are not laid out until scrolled to.
-                await driver.executeScript('arguments[0].scrollIntoView()', summary);
-                await summary.click();
-            }
-            // The report's lines are put in when the browser tells the page it opened.
-            await driver.wait(async () => (await details.findElements(By.css('pre'))).length > 0, 10000);
-            return driver.executeScript(reportText, details);
-        },
+        saved: () => Promise.reject(new Error(cannot.download)),
         countOf: async (role) => (await all(role)).length,
         evaluate: (fn, arg) => driver.executeAsyncScript(
             `const done = arguments[arguments.length - 1];
