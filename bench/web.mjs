@@ -1,12 +1,14 @@
-// How fast the browser page reads 1,000 and 10,000 chosen pictures in each browser engine
-// whose browser is here, beside the Linux program run over the same files in a shell loop;
-// then the memory its processes hold after scrolling through 1,000 full-size pictures.
-// A benchmark, not a test: it prints figures and judges none.
+// How fast the browser page lists and reports 1,000, 10,000 and (in Chromium) 100,000
+// chosen pictures in each browser engine whose browser is here, beside the engine's own
+// bare read of the same bytes and the Linux program run over the same files in a shell
+// loop; how many elements its document holds; the memory of the engine's processes with
+// the page open, once 10,000 are listed, and after scrolling through 1,000 and 10,000
+// full-size pictures; and how soon a heading chosen at 10,000 rows shows the new first
+// row. A benchmark, not a test: it prints figures and judges none.
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh, under xvfb-run
 //   for WebKit)
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync }
-    from 'node:fs';
+import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -59,66 +61,93 @@ function memoryOf(engine) {
     return kilobytes / 1024;
 }
 
-// Scrolls the table through every row, a box's height at a time, each time once the
-// pictures in view are drawn; answers the memory of the engine's processes at the end,
-// and how long the page then takes to answer a click on a heading.
-async function scrollThrough(browser, engine, names) {
-    const page = await browser.open(pathToFileURL(pageFile).href);
-    await page.waitForStatus(/^No pictures read yet\.$/);
-    await page.chooseFiles(names);
-    await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
-    await page.evaluate(() => new Promise((done) => {
-        const box = document.querySelector('.scroll');
-        const drawn = () => [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) => {
-            const at = thumb.getBoundingClientRect();
-            const within = box.getBoundingClientRect();
-            return at.bottom > within.top && at.top < within.bottom;
-        }).every((thumb) => thumb.classList.contains('drawn'));
-        const next = () => {
-            if (!drawn()) {
-                requestAnimationFrame(next);
-            } else if (box.scrollTop + box.clientHeight >= box.scrollHeight) {
-                done();
-            } else {
-                box.scrollTop += box.clientHeight;
-                requestAnimationFrame(next);
-            }
-        };
-        next();
-    }));
-    const memory = memoryOf(engine);
-    const answered = await page.evaluate(() => new Promise((done) => {
-        const started = performance.now();
-        document.querySelector('thead th:nth-child(3) button').click();
-        requestAnimationFrame(() => done(performance.now() - started));
-    }));
-    await page.close();
-    return [memory, answered];
+// The bare read: a page of nothing but a file input and the reads, each file's first
+// 476 bytes (all the program looks at) read as a stream or as a slice, 512 at once, in
+// the page or in four workers. The same files as the page reads, chosen the same way.
+const barePage = `<!doctype html><meta charset="utf-8"><title>bare read</title>
+<label for="files">Choose pictures</label><input id="files" type="file" multiple>
+<script>
+const reading = \`
+const count = 476;
+async function streamed(file) {
+    const reader = file.stream().getReader();
+    let got = 0;
+    try {
+        while (got < count) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            got += value.length;
+        }
+    } finally {
+        reader.cancel().catch(() => {});
+    }
+    return Math.min(got, count);
 }
-
-// `count` copies of the sample in a folder of their own.
-function pictures(count) {
-    const folder = join(work, `${count}`);
-    mkdirSync(folder);
-    return Array.from({ length: count }, (_, i) => {
-        const name = join(folder, `DSC${String(i).padStart(5, '0')}.JPG`);
-        copyFileSync(sample, name);
-        return name;
-    });
+const sliced = async (file) => (await file.slice(0, count).arrayBuffer()).byteLength;
+async function readAll(files, way, atOnce) {
+    const read = way === 'streams' ? streamed : sliced;
+    let next = 0;
+    let total = 0;
+    const lane = async () => {
+        while (next < files.length) total += await read(files[next++]);
+    };
+    await Promise.all(Array.from({ length: Math.min(atOnce, files.length) }, lane));
+    return total;
 }
-
-function linuxLoop(names) {
+onmessage = async ({ data: { files, way } }) => postMessage(await readAll(files, way, 128));
+\`;
+eval(reading.replace(/^onmessage.*$/m, ''));
+const workerUrl = URL.createObjectURL(new Blob([reading], { type: 'text/javascript' }));
+// Answers how long reading every chosen file took, in ms.
+window.bareRead = async (way, where) => {
+    const files = [...document.getElementById('files').files];
     const started = performance.now();
-    execFileSync('sh', ['-c', 'for f in "$@"; do "$0" "$f"; done > /dev/null 2>&1; true', picprobe, ...names]);
+    if (where === 'page') {
+        await readAll(files, way, 512);
+    } else {
+        const share = Math.ceil(files.length / 4);
+        await Promise.all([0, 1, 2, 3].map((i) => new Promise((done) => {
+            const worker = new Worker(workerUrl);
+            worker.onmessage = () => { worker.terminate(); done(); };
+            worker.postMessage({ files: files.slice(i * share, (i + 1) * share), way });
+        })));
+    }
     return performance.now() - started;
+};
+</script>`;
+
+const ways = [['streams', 'page'], ['slices', 'page'], ['streams', 'workers'], ['slices', 'workers']];
+
+// The best of two runs of each way, in ms.
+async function bareReads(browser, names) {
+    const file = join(work, 'bare.html');
+    writeFileSync(file, barePage);
+    const page = await browser.open(pathToFileURL(file).href);
+    await page.chooseFiles(names);
+    await page.evaluate(() => new Promise((chosen) => {
+        const look = () => (document.getElementById('files').files.length > 0 ? chosen() : setTimeout(look, 10));
+        look();
+    }));
+    const took = [];
+    for (const [way, where] of ways) {
+        const runs = [];
+        for (let run = 0; run < 2; run++) {
+            runs.push(await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where]));
+        }
+        took.push(Math.min(...runs));
+    }
+    await page.close();
+    return took;
 }
 
-// From the choice (the input's change event) to the frame that shows the table, with its
-// first rows (the rest are read meanwhile), timed in the page: a driver's polling would
-// add its own delay. Then to the first screenful of pictures drawn, to the frame with
-// every row in, and to the last report, which the page makes after the table. A frame is
-// timed by the first task after it.
-async function pageRun(browser, names) {
+// From the choice (the input's change event) to the frame that shows the table's first
+// rows (the rest are read meanwhile), to the first screenful of their pictures drawn,
+// and to the frame in which every file is listed and reported: the status's summary
+// there, the progress bar full, nothing busy. Timed in the page, a frame by the first task
+// after it: a driver's polling would add its own delay. Then the elements in the
+// document, the memory of the engine's processes, and how soon a heading chosen shows the
+// new first row. Answers {table, pictures, listed, elements, memory, heading}.
+async function pageRun(browser, engine, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.evaluate(() => {
@@ -126,15 +155,15 @@ async function pageRun(browser, names) {
             const chosenAt = performance.now();
             const since = () => performance.now() - chosenAt;
             const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+            const box = document.querySelector('.scroll');
             const rows = new MutationObserver(() => {
                 rows.disconnect();
                 // The table's box brought into view, below the timeline, as a user scrolls to it.
-                document.querySelector('.scroll').scrollIntoView();
+                box.scrollIntoView();
                 afterFrame(() => {
                     window.benchTable = since();
                 });
                 // The pictures of the rows in view, all drawn (or given their placeholder).
-                const box = document.querySelector('.scroll');
                 const drawn = () => {
                     const inView = [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) =>
                         thumb.getBoundingClientRect().top < Math.min(box.getBoundingClientRect().bottom,
@@ -148,58 +177,133 @@ async function pageRun(browser, names) {
                 requestAnimationFrame(drawn);
             });
             rows.observe(document.querySelector('tbody'), { childList: true });
-            const status = new MutationObserver(() => {
-                if (/ read;/.test(document.getElementById('status').textContent)) {
-                    status.disconnect();
-                    afterFrame(() => {
-                        window.benchEveryRow = since();
-                    });
+            const progress = document.getElementById('progress');
+            const listed = () => {
+                if (/ read;/.test(document.getElementById('status').textContent) && progress.value === progress.max
+                    && !document.querySelector('[aria-busy=true]')) {
+                    window.benchListed = since();
+                } else {
+                    requestAnimationFrame(listed);
                 }
-            });
-            status.observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true });
-            const reports = document.getElementById('reports');
-            const made = new MutationObserver(() => {
-                if (!reports.hasAttribute('aria-busy')) {
-                    made.disconnect();
-                    window.benchReports = since();
-                }
-            });
-            made.observe(reports, { attributes: true });
+            };
+            requestAnimationFrame(listed);
         }, { capture: true });
     });
     await page.chooseFiles(names);
     await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
-    const took = await page.evaluate(() => new Promise((done) => {
-        const measures = () => [window.benchTable, window.benchPictures, window.benchEveryRow, window.benchReports];
+    const [table, pictures, listed] = await page.evaluate(() => new Promise((done) => {
+        const measures = () => [window.benchTable, window.benchPictures, window.benchListed];
         const look = () => (measures().includes(undefined) ? requestAnimationFrame(look) : done(measures()));
         look();
     }));
+    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+    const memory = memoryOf(engine);
+    const heading = await page.evaluate(headingAnswer);
     await page.close();
-    return took;
+    return { table, pictures, listed, elements, memory, heading };
 }
 
-const ms = (value) => (Number.isFinite(value) ? `${(value / 1000).toFixed(2)} s` : 'not measured');
+// A click on the ISO heading, timed to the frame that shows the new first row: run in
+// the page.
+function headingAnswer() {
+    return new Promise((done) => {
+        const started = performance.now();
+        document.querySelector('thead th:nth-child(4) button').click();
+        requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));
+    });
+}
+
+// Scrolls the table through every row, a box's height at a time, each time once the
+// pictures in view are drawn; answers the memory of the engine's processes once 1,000 rows
+// and once every row has passed, and how soon a heading then answers. A few hundred steps
+// at a time, each answered: a driver's call has a time limit of its own.
+async function scrollThrough(browser, engine, names) {
+    const page = await browser.open(pathToFileURL(pageFile).href);
+    await page.waitForStatus(/^No pictures read yet\.$/);
+    await page.chooseFiles(names);
+    await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
+    const scrollTo = (row) => page.evaluate((last) => new Promise((done) => {
+        const box = document.querySelector('.scroll');
+        box.scrollIntoView();
+        let steps = 0;
+        const drawn = () => [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) => {
+            const at = thumb.getBoundingClientRect();
+            const within = box.getBoundingClientRect();
+            return at.bottom > within.top && at.top < within.bottom;
+        }).every((thumb) => thumb.classList.contains('drawn'));
+        const lastMade = () => Number(document.querySelector('tbody tr:last-child')?.getAttribute('aria-rowindex') ?? 0);
+        const next = () => {
+            if (!drawn()) {
+                requestAnimationFrame(next);
+            } else if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || lastMade() > last || steps === 200) {
+                done(lastMade() - 1);
+            } else {
+                box.scrollTop += box.clientHeight;
+                steps++;
+                requestAnimationFrame(next);
+            }
+        };
+        next();
+    }), row);
+    const memories = [];
+    for (const target of [1000, names.length]) {
+        while (await scrollTo(target) < target) {
+            // on, a few hundred steps at a time
+        }
+        memories.push(memoryOf(engine));
+    }
+    const heading = await page.evaluate(headingAnswer);
+    await page.close();
+    return [...memories, heading];
+}
+
+// `count` links to the picture in a folder of its own (a file takes at most 65,000 links
+// on ext4: a new first file every 50,000).
+function linked(picture, count, name) {
+    const folder = join(work, name);
+    mkdirSync(folder);
+    let first;
+    return Array.from({ length: count }, (_, i) => {
+        const file = join(folder, `DSC${String(i).padStart(6, '0')}.JPG`);
+        if (i % 50000 === 0) {
+            writeFileSync(file, picture);
+            first = file;
+        } else {
+            linkSync(first, file);
+        }
+        return file;
+    });
+}
+
+function linuxLoop(names) {
+    const started = performance.now();
+    execFileSync('sh', ['-c', 'for f in "$@"; do "$0" "$f"; done > /dev/null 2>&1; true', picprobe, ...names]);
+    return performance.now() - started;
+}
+
+// The memory of the engine's processes with the page open, no file chosen.
+async function openMemory(browser, engine) {
+    const page = await browser.open(pathToFileURL(pageFile).href);
+    await page.waitForStatus(/^No pictures read yet\.$/);
+    const memory = memoryOf(engine);
+    await page.close();
+    return memory;
+}
+
+const s = (value) => (Number.isFinite(value) ? `${(value / 1000).toFixed(2)} s` : 'not measured');
+const mib = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} MiB` : 'not measured');
+const msOf = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} ms` : 'not measured');
 // A measure that has not ended in its time is given up, so that the benchmark always ends.
 const within = (seconds, promise) => Promise.race([promise, new Promise((_, late) => {
     setTimeout(() => late(new Error(`not done in ${seconds} s`)), seconds * 1000).unref();
 })]);
-const sets = [['1,000 pictures', pictures(1000)], ['10,000 pictures', pictures(10000)]];
-// 1,000 links to one picture of the camera's full size.
-const fullSize = (() => {
-    const folder = join(work, 'full-size');
-    mkdirSync(folder);
-    const first = join(folder, 'DSC00000.JPG');
-    writeFileSync(first, fullSizePicture());
-    return Array.from({ length: 1000 }, (_, i) => {
-        const name = join(folder, `DSC${String(i).padStart(5, '0')}.JPG`);
-        if (i > 0) {
-            linkSync(first, name);
-        }
-        return name;
-    });
-})();
-for (const [what, names] of sets) {
-    console.log(`${what}: Linux program in a shell loop ${ms(linuxLoop(names))}`);
+const samplePicture = readFileSync(sample);
+const sets = [['1,000', linked(samplePicture, 1000, 'thousand')], ['10,000', linked(samplePicture, 10000, 'ten-thousand')]];
+const hundredThousand = linked(samplePicture, 100000, 'hundred-thousand');
+const fullSize = linked(fullSizePicture(), 10000, 'full-size');
+const loops = new Map(sets.map(([what, names]) => [what, [linuxLoop(names), linuxLoop(names)]]));
+for (const [what, [first, second]] of loops) {
+    console.log(`${what} pictures: Linux program in a shell loop ${s(first)}, ${s(second)}`);
 }
 // ENGINES=chromium,firefox measures only those.
 const chosenEngines = process.env.ENGINES?.split(',');
@@ -211,18 +315,26 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
     const { launch, name } = await import(`../tests/web/engines/${engine}.mjs`);
     const browser = await launch(browserPath);
     try {
-        for (const [what, names] of sets) {
-            const [table, pictures, everyRow, reports] = await within(300, pageRun(browser, names))
-                .catch(() => [NaN, NaN, NaN, NaN]);
-            console.log(`${what}: ${name} ${ms(table)} to the table (the first screenful of pictures `
-                + `${ms(pictures)}, every row ${ms(everyRow)}, the last report ${ms(reports)}); `
-                + `Linux program in a shell loop ${ms(linuxLoop(names))}`);
+        console.log(`-- ${name}`);
+        console.log(`page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`);
+        const bare = await within(300, bareReads(browser, sets[1][1])).catch(() => ways.map(() => NaN));
+        console.log(`bare read of 10,000 files' first bytes: ${ways.map(([way, where], i) =>
+            `${way} in the ${where} ${s(bare[i])}`).join(', ')}; the floor ${s(Math.min(...bare))}`);
+        const measured = [...sets];
+        if (engine === 'chromium') {
+            measured.push(['100,000', hundredThousand]);
         }
-        const [memory, answered] = await within(300, scrollThrough(browser, engine, fullSize))
-            .catch((error) => [NaN, error.message]);
-        console.log(`1,000 pictures of 1344 x 1024 scrolled through: ${name} holds ${memory.toFixed(0)} MiB `
-            + `in its processes, and answers a click on a heading in ${Number(answered).toFixed(0)} ms`
-            + `${Number.isFinite(memory) ? '' : ` (${answered})`}`);
+        for (const [what, names] of measured) {
+            const run = await within(900, pageRun(browser, engine, names)).catch(() => ({}));
+            const loop = loops.has(what) ? `; Linux program in a shell loop ${s(loops.get(what)[0])}` : '';
+            console.log(`${what} pictures: first rows ${s(run.table)} (their pictures ${s(run.pictures)}), every file `
+                + `listed and reported ${s(run.listed)}${loop}; ${run.elements ?? '?'} elements; `
+                + `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}`);
+        }
+        const [atThousand, atEnd, heading] = await within(1800, scrollThrough(browser, engine, fullSize))
+            .catch(() => [NaN, NaN, NaN]);
+        console.log(`10,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)} after 1,000, `
+            + `${mib(atEnd)} after 10,000; a heading then answers in ${msOf(heading)}`);
     } finally {
         await browser.close();
     }

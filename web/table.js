@@ -130,12 +130,18 @@ export class PictureTable {
         this.runs.push(...runs);
         this.comingIn.push(...runs);
         this.table.setAttribute('aria-busy', 'true');
-        this.update();
+        // The first rows are made at once; later ones join them at the next frame.
+        if (this.made.size === 0) {
+            this.makeRowsInView();
+        } else {
+            this.update();
+        }
     }
 
-    // No more rows come.
+    // No more rows come: the rows in view are made at once.
     finish() {
         this.table.removeAttribute('aria-busy');
+        this.makeRowsInView();
     }
 
     // The runs of the rows shown, in the table's order.

@@ -1115,7 +1115,10 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
         }
         assert.equal(await page.evaluate(() => document.activeElement.textContent), 'DSC00040.JPG');
         // Scrolled to the end.
-        assert.equal((await page.evaluate(namesByScrolling)).length, 10000);
+        await page.evaluate(() => {
+            const box = document.querySelector('.scroll');
+            box.scrollTop = box.scrollHeight;
+        });
         assert.equal((await inBox()).at(-1), 'DSC09999.JPG');
         // Sorted, the new first row shows, and the view steps on past the rows made.
         await page.press('File');

@@ -149,8 +149,11 @@ function pageOf(driver) {
         click: async (name) => (await one('button', name)).click(),
         async type(name, text) {
             const box = await one('searchbox', name);
-            await box.clear();
-            await box.sendKeys(text);
+            // Typed over, as a user would: clear() empties the box without an input event.
+            await box.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+            if (text !== '') {
+                await box.sendKeys(text);
+            }
         },
         // The window's size, as at the start: the MiniBrowser's own bars take part of it.
         resize: (width, height) => driver.manage().window().setRect({ width, height }),
