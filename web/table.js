@@ -281,16 +281,18 @@ export class PictureTable {
     // answers those made anew.
     makeRows(first, last) {
         const wanted = new Set(this.order.slice(first, last));
-        const focused = this.body.contains(document.activeElement);
+        // A name with the focus, about to go with its row, leaves the focus to the box
+        // first: taken out with the focus, Chromium lays the box out at once, before the
+        // body is padded again, and cuts its scroll short.
+        const focused = document.activeElement?.closest('tbody tr');
+        if (focused && this.body.contains(focused) && !wanted.has(this.runOfRow.get(focused))) {
+            this.box.focus({ preventScroll: true });
+        }
         for (const [run, tr] of this.made) {
             if (!wanted.has(run)) {
                 tr.remove();
                 this.made.delete(run);
             }
-        }
-        // A name with the focus, taken out with its row, leaves the focus to the box.
-        if (focused && !this.body.contains(document.activeElement)) {
-            this.box.focus({ preventScroll: true });
         }
         const newRows = [];
         let next = this.body.firstChild;

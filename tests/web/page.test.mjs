@@ -449,7 +449,7 @@ test('a dropped folder listed in batches arrives whole', unless('drop'), async (
             `http://127.0.0.1:${server.address().port}/picprobe.html`);
         await page.dropFolder(batches);
         await page.waitForStatus(/ read;/);
-        assert.deepEqual(await page.shownFiles(), names.map((name) => `batches/${name}`));
+        assert.deepEqual(await page.evaluate(namesByScrolling), names.map((name) => `batches/${name}`));
         await page.close();
     } finally {
         server.close();
