@@ -189,18 +189,21 @@ async function pageRun(browser, engine, names) {
             requestAnimationFrame(listed);
         }, { capture: true });
     });
-    await page.chooseFiles(names);
-    await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
-    const [table, pictures, listed] = await page.evaluate(() => new Promise((done) => {
-        const measures = () => [window.benchTable, window.benchPictures, window.benchListed];
-        const look = () => (measures().includes(undefined) ? requestAnimationFrame(look) : done(measures()));
-        look();
-    }));
-    const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
-    const memory = memoryOf(engine);
-    const heading = await page.evaluate(headingAnswer);
-    await page.close();
-    return { table, pictures, listed, elements, memory, heading };
+    try {
+        await page.chooseFiles(names);
+        await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
+        const [table, pictures, listed] = await page.evaluate(() => new Promise((done) => {
+            const measures = () => [window.benchTable, window.benchPictures, window.benchListed];
+            const look = () => (measures().includes(undefined) ? requestAnimationFrame(look) : done(measures()));
+            look();
+        }));
+        const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
+        const memory = memoryOf(engine);
+        const heading = await page.evaluate(headingAnswer);
+        return { table, pictures, listed, elements, memory, heading };
+    } finally {
+        await page.close(); // a page given up on reads on otherwise, and holds its memory
+    }
 }
 
 // A click on the ISO heading, timed to the frame that shows the new first row: run in
@@ -245,16 +248,18 @@ async function scrollThrough(browser, engine, names) {
         };
         next();
     }), row);
-    const memories = [];
-    for (const target of [1000, names.length]) {
-        while (await scrollTo(target) < target) {
-            // on, a few hundred steps at a time
+    try {
+        const memories = [];
+        for (const target of [1000, names.length]) {
+            while (await scrollTo(target) < target) {
+                // on, a few hundred steps at a time
+            }
+            memories.push(memoryOf(engine));
         }
-        memories.push(memoryOf(engine));
+        return [...memories, await page.evaluate(headingAnswer)];
+    } finally {
+        await page.close();
     }
-    const heading = await page.evaluate(headingAnswer);
-    await page.close();
-    return [...memories, heading];
 }
 
 // `count` links to the picture in a folder of its own (a file takes at most 65,000 links
@@ -325,11 +330,12 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
             measured.push(['100,000', hundredThousand]);
         }
         for (const [what, names] of measured) {
-            const run = await within(900, pageRun(browser, engine, names)).catch(() => ({}));
+            const run = await within(900, pageRun(browser, engine, names)).catch((error) => ({ error }));
             const loop = loops.has(what) ? `; Linux program in a shell loop ${s(loops.get(what)[0])}` : '';
             console.log(`${what} pictures: first rows ${s(run.table)} (their pictures ${s(run.pictures)}), every file `
                 + `listed and reported ${s(run.listed)}${loop}; ${run.elements ?? '?'} elements; `
-                + `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}`);
+                + `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}`
+                + `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`);
         }
         const [atThousand, atEnd, heading] = await within(1800, scrollThrough(browser, engine, fullSize))
             .catch(() => [NaN, NaN, NaN]);

@@ -199,8 +199,6 @@ try {
             // A month chosen: the table below shows its pictures only.
             await tab.getByRole('button', { name: /^March 1999: / }).click();
             await tab.evaluate(() => document.getElementById('timeline').scrollIntoView());
-        } else {
-            await tab.getByRole('group', { name: new RegExp(`^${files[5]}: `) }).getByText(/: /).click();
         }
         await tab.screenshot({ path: join(out, name), fullPage: what === 'table' });
         console.log(`${join(out, name)}: ${width} x ${height}`);
