@@ -1,7 +1,5 @@
-// Which files the page reads, and reading them: chosen files and folders, and dropped
-// pictures and folders to their last file, however deep; then each file's first bytes,
-// a batch at a time, for the program.
-import { firstBytes } from './first_bytes.js';
+// Which files the page reads: chosen files and folders, and dropped pictures and folders
+// to their last file, however deep; then each one's File, for the workers to read.
 
 // A dropped folder is read to its last file, however deep. Chromium gives a page opened
 // from disk no entries of a dropped folder (webkitGetAsEntry's reader fails there), but
@@ -70,11 +68,11 @@ function fileOf({ file, handle, entry }) {
     return handle ? handle.getFile() : new Promise((done, failed) => entry.file(done, failed));
 }
 
-// Each file's first bytes, or null for a file the browser could not hand over or read.
-// Each found file keeps its File, from which the browser shows the picture.
-export function readBatch(batch, count) {
+// Each file's File, or null for a file the browser would not hand over. Each found file
+// keeps its File, from which the browser shows the picture.
+export function filesOf(batch) {
     return Promise.all(batch.map((found) => fileOf(found).then((file) => {
         found.file = file;
-        return firstBytes(file, count);
+        return file;
     }, () => null)));
 }
