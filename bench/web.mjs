@@ -94,25 +94,28 @@ async function readAll(files, way, atOnce) {
     await Promise.all(Array.from({ length: Math.min(atOnce, files.length) }, lane));
     return total;
 }
-onmessage = async ({ data: { files, way } }) => postMessage(await readAll(files, way, 128));
+onmessage = async ({ data: { files, way } }) => postMessage(await readAll(files, way, 128).catch(() => null));
 \`;
 eval(reading.replace(/^onmessage.*$/m, ''));
 const workerUrl = URL.createObjectURL(new Blob([reading], { type: 'text/javascript' }));
-// Answers how long reading every chosen file took, in ms.
+// Answers how long reading every chosen file took, in ms, or null where a file could not
+// be read that way (WebKitGTK's workers read none in a page opened from disk).
 window.bareRead = async (way, where) => {
     const files = [...document.getElementById('files').files];
     const started = performance.now();
+    let read;
     if (where === 'page') {
-        await readAll(files, way, 512);
+        read = await readAll(files, way, 512).catch(() => null);
     } else {
         const share = Math.ceil(files.length / 4);
-        await Promise.all([0, 1, 2, 3].map((i) => new Promise((done) => {
+        const shares = await Promise.all([0, 1, 2, 3].map((i) => new Promise((done) => {
             const worker = new Worker(workerUrl);
-            worker.onmessage = () => { worker.terminate(); done(); };
+            worker.onmessage = ({ data }) => { worker.terminate(); done(data); };
             worker.postMessage({ files: files.slice(i * share, (i + 1) * share), way });
         })));
+        read = shares.includes(null) ? null : shares.reduce((a, b) => a + b);
     }
-    return performance.now() - started;
+    return read === null ? null : performance.now() - started;
 };
 </script>`;
 
@@ -132,7 +135,7 @@ async function bareReads(browser, names) {
     for (const [way, where] of ways) {
         const runs = [];
         for (let run = 0; run < 2; run++) {
-            runs.push(await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where]));
+            runs.push(await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where]) ?? NaN);
         }
         took.push(Math.min(...runs));
     }
@@ -218,8 +221,8 @@ function headingAnswer() {
 
 // Scrolls the table through every row, a box's height at a time, each time once the
 // pictures in view are drawn; answers the memory of the engine's processes once 1,000 rows
-// and once every row has passed, and how soon a heading then answers. A few hundred steps
-// at a time, each answered: a driver's call has a time limit of its own.
+// and once every row has passed, and how soon a heading then answers. Forty steps at a
+// time, each answered: a driver's call has a time limit of its own (WebKit's, 30 s).
 async function scrollThrough(browser, engine, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
@@ -238,7 +241,7 @@ async function scrollThrough(browser, engine, names) {
         const next = () => {
             if (!drawn()) {
                 requestAnimationFrame(next);
-            } else if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || lastMade() > last || steps === 200) {
+            } else if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || lastMade() > last || steps === 40) {
                 done(lastMade() - 1);
             } else {
                 box.scrollTop += box.clientHeight;
@@ -322,9 +325,14 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
     try {
         console.log(`-- ${name}`);
         console.log(`page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`);
-        const bare = await within(300, bareReads(browser, sets[1][1])).catch(() => ways.map(() => NaN));
+        const bare = await within(300, bareReads(browser, sets[1][1])).catch((error) => {
+            console.log(`bare read not measured: ${error.message.split('\n')[0]}`);
+            return ways.map(() => NaN);
+        });
+        const floor = Math.min(...bare.filter(Number.isFinite));
         console.log(`bare read of 10,000 files' first bytes: ${ways.map(([way, where], i) =>
-            `${way} in the ${where} ${s(bare[i])}`).join(', ')}; the floor ${s(Math.min(...bare))}`);
+            `${way} in the ${where} ${Number.isFinite(bare[i]) ? s(bare[i]) : 'cannot read'}`).join(', ')}; `
+            + `the floor ${s(floor)}, so every file listed and reported within ${s(1.5 * floor + 500)}`);
         const measured = [...sets];
         if (engine === 'chromium') {
             measured.push(['100,000', hundredThousand]);
@@ -338,7 +346,10 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
                 + `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`);
         }
         const [atThousand, atEnd, heading] = await within(1800, scrollThrough(browser, engine, fullSize))
-            .catch(() => [NaN, NaN, NaN]);
+            .catch((error) => {
+                console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
+                return [NaN, NaN, NaN];
+            });
         console.log(`10,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)} after 1,000, `
             + `${mib(atEnd)} after 10,000; a heading then answers in ${msOf(heading)}`);
     } finally {

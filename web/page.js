@@ -8,7 +8,7 @@
 import { compileProgram, programOf } from './wasi_host.js';
 import { csvOf, reportsText, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
-import { chosenFiles, droppedFiles, filesOf } from './reading.js';
+import { chosenFiles, droppedFiles, filesOf, firstBytesOf } from './reading.js';
 import { PictureTable, make } from './table.js';
 import { Timeline } from './timeline.js';
 import { PictureView } from './picture_view.js';
@@ -27,7 +27,7 @@ try {
 } catch (error) {
     element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
 }
-const { run } = workers ?? {};
+const { bytesToRead, readsFiles, run } = workers ?? {};
 
 const view = new PictureView(element('view'), () => table.shownRuns(), document.querySelector('.scroll'));
 const table = new PictureTable(element('table'), (shownRun, opener) => view.open(shownRun, opener));
@@ -108,11 +108,13 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, a batch at a time in the workers, which read the files:
-// each read is a round trip to the browser's own process. Each batch's rows go to the
-// table as soon as those before them have, so the table shows its first rows while the
-// rest are read. Meanwhile the progress bar moves.
+// Runs the program on each file, a batch at a time in the workers, which read the files
+// where the browser lets them: each read is a round trip to the browser's own process.
+// Where it does not, the page reads them, a few batches at once. Each batch's rows go to
+// the table as soon as those before them have, so the table shows its first rows while
+// the rest are read. Meanwhile the progress bar moves.
 const batchSize = 64;
+const batchesRead = 8; // read by the page at once, at most
 
 async function readAll(found) {
     if (found.length === 0) {
@@ -122,14 +124,23 @@ async function readAll(found) {
     progress.max = found.length;
     progress.value = 0;
     element('status').textContent = `Reading ${found.length} files…`;
+    const reads = [];
     let shown = Promise.resolve();
     for (let start = 0; start < found.length; start += batchSize) {
         const batch = found.slice(start, start + batchSize);
         // A dropped file's File is asked of the browser, a batch at a time.
         const files = await filesOf(batch);
+        let pictures = files;
+        if (!readsFiles) {
+            if (reads.length >= batchesRead) {
+                await reads[reads.length - batchesRead];
+            }
+            pictures = firstBytesOf(files, bytesToRead);
+            reads.push(pictures);
+        }
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
-        const batchRuns = run(files, paths)
+        const batchRuns = Promise.resolve(pictures).then((given) => run(given, paths))
             .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
             .then((done) => {
                 progress.value += done.length;

@@ -1,5 +1,7 @@
 // Which files the page reads: chosen files and folders, and dropped pictures and folders
-// to their last file, however deep; then each one's File, for the workers to read.
+// to their last file, however deep; then each one's File, for the workers to read, or
+// its first bytes, where a worker cannot read a file.
+import { firstBytes } from './first_bytes.js';
 
 // A dropped folder is read to its last file, however deep. Chromium gives a page opened
 // from disk no entries of a dropped folder (webkitGetAsEntry's reader fails there), but
@@ -75,4 +77,9 @@ export function filesOf(batch) {
         found.file = file;
         return file;
     }, () => null)));
+}
+
+// Each File's first bytes, or null for none or for a file the browser would not read.
+export function firstBytesOf(files, count) {
+    return Promise.all(files.map((file) => (file ? firstBytes(file, count) : null)));
 }

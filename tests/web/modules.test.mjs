@@ -36,7 +36,7 @@ class StandInWorker {
     postMessage(message, transfer = []) {
         if (message.compiled) {
             queueMicrotask(() => (StandInWorker.startsFailing ? this.fail('no memory')
-                : this.onmessage({ data: { ready: true } })));
+                : this.onmessage({ data: { bytesToRead: 476, readsFiles: true } })));
         } else {
             this.received.push({ message, transfer });
         }
@@ -93,6 +93,7 @@ async function settled(promise) {
 
 test('the pool holds four batches a worker, and matches each answer to the batch it names', async () => {
     const { pool, workers } = await twoWorkers();
+    assert.deepEqual([pool.bytesToRead, pool.readsFiles], [476, true]);
     assert.equal(workers.length, 2);
     const [first, second] = workers;
     const batch = (n) => [new Blob([new Uint8Array([n])]), null];
@@ -103,8 +104,8 @@ test('the pool holds four batches a worker, and matches each answer to the batch
     // The files are copied, not handed over: the page keeps them for another worker.
     const { message, transfer } = second.received[1];
     assert.deepEqual(message.paths, ['5.jpg', '5-unread.jpg']);
-    assert.equal(message.files.length, 2);
-    assert.equal(message.files[1], null);
+    assert.equal(message.pictures.length, 2);
+    assert.equal(message.pictures[1], null);
     assert.deepEqual(transfer, []);
 
     // The second worker answers its last batch first: that batch's runs, and no other's.
@@ -256,9 +257,10 @@ test('a file the browser could not hand over has no exit status: the program nev
         await load('program_worker.js');
         const { compileProgram, programOf } = await load('wasi_host.js');
         const compiled = await compileProgram(readFileSync(process.env.PICPROBE_WASM));
-        globalThis.onmessage({ data: { compiled } });
-        assert.deepEqual(posted.shift(), { ready: true });
-        globalThis.onmessage({ data: { batch: 7, files: [null], paths: ['gone.jpg'] } });
+        globalThis.onmessage({ data: { compiled, probe: new File([new Uint8Array([0xff])], 'probe.jpg') } });
+        await new Promise((read) => { setImmediate(read); });
+        assert.deepEqual(posted.shift(), { bytesToRead: 476, readsFiles: true });
+        globalThis.onmessage({ data: { batch: 7, pictures: [null], paths: ['gone.jpg'] } });
         await new Promise((read) => { setImmediate(read); });
         const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
         assert.equal(batch, 7);

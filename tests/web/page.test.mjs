@@ -221,7 +221,7 @@ function readHeldBack(name) {
         const { postMessage } = Worker.prototype;
         const held = new Promise((release) => { window.releaseHeldRead = release; });
         Worker.prototype.postMessage = function heldBack(message, ...rest) {
-            if (message?.files?.some((file) => file?.name === heldName)) {
+            if (message?.pictures?.some((picture) => picture?.name === heldName)) {
                 held.then(() => postMessage.call(this, message, ...rest));
             } else {
                 postMessage.call(this, message, ...rest);
@@ -609,13 +609,14 @@ test('no more than 512 files are read at once, and each stream is let go once re
         await page.waitForStatus(/ read;/);
         // Each worker's counts, summed: the most open at once in each, together, bound the
         // most open at once in all.
-        const { open, most, opened } = await page.evaluate(() => Promise.all(window.countedWorkers.map((worker) =>
+        const { open, most, opened, workers } = await page.evaluate(() => Promise.all(window.countedWorkers.map((worker) =>
             new Promise((counted) => {
                 worker.addEventListener('message', ({ data }) => data.streams && counted(data.streams));
                 worker.postMessage('count streams');
             }))).then((all) => all.reduce((sum, each) => ({ open: sum.open + each.open, most: sum.most + each.most,
-            opened: sum.opened + each.opened }))));
-        assert.equal(opened, manyCount);
+            opened: sum.opened + each.opened, workers: sum.workers + 1 }), { open: 0, most: 0, opened: 0, workers: 0 })));
+        // Each picture's once, and each worker's once at its start, to see whether it can read.
+        assert.equal(opened, manyCount + workers);
         assert.ok(most <= 512 && most > 0, `${most} streams open at once`);
         assert.equal(open, 0, 'streams left open');
         await page.close();
