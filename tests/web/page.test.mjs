@@ -555,7 +555,8 @@ test('no more than 512 files are read at once, and each stream is let go once re
     async () => {
         // Every stream a worker opens, counted while open: until the worker cancels it or
         // reads it to its end. Each worker starts with a prelude that counts them, and
-        // answers the counts when asked.
+        // answers the counts when asked. Each stream's first part comes half a second late,
+        // as from a slow card, so that as many are open at once as the page lets be.
         const page = await openPage({
             beforePage: () => {
                 const counting = () => {
@@ -571,8 +572,10 @@ test('no more than 512 files are read at once, and each stream is let go once re
                             streams.open -= open ? 1 : 0;
                             open = false;
                         };
+                        const late = new Promise((wait) => { setTimeout(wait, 500); });
                         return new ReadableStream({
                             async pull(controller) {
+                                await late;
                                 const { done, value } = await inner.read();
                                 if (done) {
                                     close();
