@@ -2,7 +2,7 @@
 # embedded, so that it opens from disk with no network and from any static host.
 # Each list of modules in the order inlined: the workers' script, then the page's.
 set(web_parts web/page_body.html web/page.css)
-set(web_worker_modules web/wasi_host.js web/report.js web/first_bytes.js web/program_worker.js)
+set(web_worker_modules web/wasi_host.js web/report.js web/program_worker.js)
 set(web_page_modules web/wasi_host.js web/report.js web/first_bytes.js web/program_pool.js web/reading.js
                       web/table.js web/timeline.js web/picture_view.js web/page.js)
 foreach(list web_parts web_worker_modules web_page_modules)

@@ -1,4 +1,4 @@
-// The first bytes of a picture, as many as the program can look at: the worker reads no
+// The first bytes of a picture, as many as the program can look at: the page reads no
 // more of a file, however large. The file's stream is read, not a slice of it: in
 // Chromium, slicing 10,000 chosen files and reading the slices took 5.4 s, reading the
 // first part of each one's stream 2.0 s; in Firefox and WebKit the two cost the same.

@@ -1,14 +1,13 @@
 // The page: picks pictures, has the program run on each, and shows the timeline, the
-// table and the view, and saves the CSV and the reports. It reads no picture's bytes itself: it hands
-// each run the first bytes of the file, as many as the program can look at, and shows the
-// report and the row the program makes; the browser decodes the pictures it shows from
-// the files themselves.
-// The runs are in two workers. Every text from a file or a file name reaches
-// the page through textContent only.
+// table and the view, and saves the CSV and the reports. It reads no picture's bytes
+// itself: it hands each run the first bytes of the file, as many as the program can look
+// at, and shows the report and the row the program makes; the browser decodes the
+// pictures it shows from the files themselves. The runs are in two workers. Every text
+// from a file or a file name reaches the page through textContent only.
 import { compileProgram, programOf } from './wasi_host.js';
 import { csvOf, reportsText, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
-import { chosenFiles, droppedFiles, filesOf, firstBytesOf } from './reading.js';
+import { chosenFiles, droppedFiles, readAhead } from './reading.js';
 import { PictureTable, make } from './table.js';
 import { Timeline } from './timeline.js';
 import { PictureView } from './picture_view.js';
@@ -27,7 +26,7 @@ try {
 } catch (error) {
     element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
 }
-const { bytesToRead, readsFiles, run } = workers ?? {};
+const { bytesToRead, run } = workers ?? {};
 
 const view = new PictureView(element('view'), () => table.shownRuns(), document.querySelector('.scroll'));
 const table = new PictureTable(element('table'), (shownRun, opener) => view.open(shownRun, opener));
@@ -108,13 +107,13 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, a batch at a time in the workers, which read the files
-// where the browser lets them: each read is a round trip to the browser's own process.
-// Where it does not, the page reads them, a few batches at once. Each batch's rows go to
-// the table as soon as those before them have, so the table shows its first rows while
-// the rest are read. Meanwhile the progress bar moves.
+// Runs the program on each file, a batch at a time in the workers, while the page reads
+// the files ahead, 512 at a time: each read is a round trip to the browser's own process,
+// and as one ends the next begins. Each batch goes to a worker once its files are read,
+// and its rows go to the table as soon as those before them have, so the table shows its
+// first rows while the rest are read. Meanwhile the progress bar moves.
 const batchSize = 64;
-const batchesRead = 8; // read by the page at once, at most
+const readsAtOnce = 512;
 
 async function readAll(found) {
     if (found.length === 0) {
@@ -124,23 +123,13 @@ async function readAll(found) {
     progress.max = found.length;
     progress.value = 0;
     element('status').textContent = `Reading ${found.length} files…`;
-    const reads = [];
+    const reads = readAhead(found, bytesToRead, readsAtOnce);
     let shown = Promise.resolve();
     for (let start = 0; start < found.length; start += batchSize) {
         const batch = found.slice(start, start + batchSize);
-        // A dropped file's File is asked of the browser, a batch at a time.
-        const files = await filesOf(batch);
-        let pictures = files;
-        if (!readsFiles) {
-            if (reads.length >= batchesRead) {
-                await reads[reads.length - batchesRead];
-            }
-            pictures = firstBytesOf(files, bytesToRead);
-            reads.push(pictures);
-        }
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
-        const batchRuns = Promise.resolve(pictures).then((given) => run(given, paths))
+        const batchRuns = Promise.all(reads.slice(start, start + batchSize)).then((contents) => run(contents, paths))
             .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
             .then((done) => {
                 progress.value += done.length;

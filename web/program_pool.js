@@ -1,27 +1,26 @@
-// The page's workers, two (one on a single core), each reading files and running the
-// program with a memory of its own (program_worker.js). The reads bound the page more
-// than the runs: a run costs 0.04 to 0.15 ms. More workers vie with the page's own thread
-// for the cores: WebKit tells of four cores on a machine of two, and with four workers its
-// table of 1,000 came 0.1 s later.
-// The page hands them the pictures' files (or, where a worker cannot read a file, their
-// first bytes) a batch at a time; each worker holds up to four batches and reads all
-// they hold at once, so that it has the next at hand when it finishes one. A worker that
+// The page's workers, two (one on a single core), each running the program with a memory
+// of its own (program_worker.js). The reads bound the page more than the runs: a run
+// costs 0.04 to 0.15 ms, and two workers run as fast as Firefox reads, the fastest
+// engine. More workers vie with the page's own thread for the cores: WebKit tells of four
+// cores on a machine of two, and with four workers its table of 1,000 came 0.1 s later.
+// The page hands them the pictures' first bytes a batch at a time; each worker holds up
+// to two batches, so that it has the next at hand when it finishes one. A worker that
 // fails is replaced, and the batches it held go to another; a batch that has failed two
 // workers is given up.
 const workersAtMost = 2;
-const batchesAhead = 4;
+const batchesAhead = 2;
 const triesPerBatch = 2;
 
 function startWorker(url, compiled) {
     const worker = new Worker(url);
     return new Promise((ready, failed) => {
-        worker.onmessage = ({ data }) => ready({ worker, ...data });
+        worker.onmessage = ({ data }) => ready({ worker, bytesToRead: data.bytesToRead });
         worker.onerror = (event) => {
             event.preventDefault?.();
             worker.terminate();
             failed(new Error(event.message || 'a worker did not start'));
         };
-        worker.postMessage({ compiled, probe: new File([new Uint8Array([0xff])], 'probe.jpg') });
+        worker.postMessage({ compiled });
     });
 }
 
@@ -42,11 +41,10 @@ async function startSome(source, compiled, count) {
 }
 
 // Starts the workers and hands each the compiled program (compileProgram). Once they are
-// ready, answers how many bytes from a file's start the program can look at, whether the
-// workers can read files, and `run(pictures, paths)`: the runs of one batch, in order,
-// where `pictures` holds each picture's File (where workers read files) or its first
-// bytes, or null for a file the browser would not hand over or read. It fails when no
-// worker could run the batch. Rejects when no worker starts at all.
+// ready, answers how many bytes from a file's start the program can look at, and
+// `run(contents, paths)`: the runs of one batch, in order, where `contents` holds each
+// picture's first bytes, or null for a file the browser could not read. It fails when
+// no worker could run the batch. Rejects when no worker starts at all.
 export async function startWorkers(source, compiled) {
     const count = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, workersAtMost));
     const started = await startSome(source, compiled, count);
@@ -124,10 +122,10 @@ export async function startWorkers(source, compiled) {
         employ(worker);
     }
 
-    const run = (pictures, paths) => new Promise((answer, fail) => {
-        waiting.push({ message: { batch: numbered++, pictures, paths }, answer, fail, tries: 0 });
+    const run = (contents, paths) => new Promise((answer, fail) => {
+        waiting.push({ message: { batch: numbered++, contents, paths }, answer, fail, tries: 0 });
         handOut();
         giveUpIfNoneLeft();
     });
-    return { bytesToRead: started[0].bytesToRead, readsFiles: started.every((worker) => worker.readsFiles), run };
+    return { bytesToRead: started[0].bytesToRead, run };
 }

@@ -1,6 +1,6 @@
-// Which files the page reads: chosen files and folders, and dropped pictures and folders
-// to their last file, however deep; then each one's File, for the workers to read, or
-// its first bytes, where a worker cannot read a file.
+// Which files the page reads, and reading them: chosen files and folders, and dropped
+// pictures and folders to their last file, however deep; then each file's first bytes,
+// a batch at a time, for the program.
 import { firstBytes } from './first_bytes.js';
 
 // A dropped folder is read to its last file, however deep. Chromium gives a page opened
@@ -70,16 +70,25 @@ function fileOf({ file, handle, entry }) {
     return handle ? handle.getFile() : new Promise((done, failed) => entry.file(done, failed));
 }
 
-// Each file's File, or null for a file the browser would not hand over. Each found file
-// keeps its File, from which the browser shows the picture.
-export function filesOf(batch) {
-    return Promise.all(batch.map((found) => fileOf(found).then((file) => {
-        found.file = file;
-        return file;
-    }, () => null)));
-}
-
-// Each File's first bytes, or null for none or for a file the browser would not read.
-export function firstBytesOf(files, count) {
-    return Promise.all(files.map((file) => (file ? firstBytes(file, count) : null)));
+// Each found file's first bytes, or null for a file the browser could not hand over or
+// read: one promise a file, in order. At most `atOnce` files are read at a time, and as
+// one read ends the next begins, so that the browser always has that many to do. Each
+// found file keeps its File, from which the browser shows the picture.
+export function readAhead(found, count, atOnce) {
+    const answers = [];
+    const reads = found.map(() => new Promise((answer) => { answers.push(answer); }));
+    let next = 0;
+    const lane = async () => {
+        while (next < found.length) {
+            const i = next++;
+            answers[i](await fileOf(found[i]).then((file) => {
+                found[i].file = file;
+                return firstBytes(file, count);
+            }, () => null));
+        }
+    };
+    for (let i = 0; i < Math.min(atOnce, found.length); i++) {
+        lane();
+    }
+    return reads;
 }

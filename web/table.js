@@ -81,8 +81,9 @@ export class PictureTable {
         this.made = new Map(); // run -> its row's element, for the rows made
         this.runOfRow = new WeakMap(); // and back
         this.heights = new Map(); // run -> its row's height, once measured
-        this.rowHeight = 0; // the height taken for a row not measured yet
+        this.rowHeight = 56; // the height taken for a row not measured yet: a guess, at first
         this.tops = null; // where each row of the order begins, and after them the end
+        this.measureAll = false; // whether the rows made are to be measured again
         this.sorted = null; // {field, numeric, ascending}
         this.shown = () => true;
         this.decoding = 0;
@@ -96,7 +97,12 @@ export class PictureTable {
             }
         });
         this.box.addEventListener('scroll', () => this.update(), { passive: true });
-        window.addEventListener('resize', () => this.update());
+        // A new width (or zoom) wraps values anew: every row is measured again as it is made.
+        window.addEventListener('resize', () => {
+            this.heights.clear();
+            this.measureAll = true;
+            this.update();
+        });
     }
 
     buildHeadings() {
@@ -270,7 +276,9 @@ export class PictureTable {
         const inView = this.rowEndingBelow(top);
         const inViewTop = this.rowTops()[inView];
         const newRows = this.makeRows(first, last);
-        if (this.measure(newRows)) {
+        const measured = this.measureAll ? [...this.made] : newRows;
+        this.measureAll = false;
+        if (this.measure(measured)) {
             this.box.scrollTop = atEnd ? this.box.scrollHeight : this.box.scrollTop + this.rowTops()[inView] - inViewTop;
             this.padAround(first, last);
             this.update(); // the rows in view may be others now
@@ -325,15 +333,16 @@ export class PictureTable {
         this.body.style.paddingBottom = `${tops[this.order.length] - tops[last]}px`;
     }
 
-    // The heights of the rows made anew; answers whether any differs from the height taken.
-    measure(newRows) {
-        const heights = newRows.map(([, tr]) => tr.getBoundingClientRect().height);
+    // The heights of the rows given, [run, tr]; answers whether any differs from the height
+    // taken.
+    measure(rows) {
+        const heights = rows.map(([, tr]) => tr.getBoundingClientRect().height);
         let differs = false;
-        newRows.forEach(([run], i) => {
-            if (this.rowHeight === 0) {
-                this.rowHeight = heights[i]; // the first row measured, for those not yet
-                differs = true;
-            }
+        if (this.heights.size === 0 && heights.length > 0) {
+            this.rowHeight = heights[0]; // the first row measured, for those not yet
+            differs = true;
+        }
+        rows.forEach(([run], i) => {
             if (heights[i] !== this.heightOf(run)) {
                 differs = true;
             }

@@ -36,7 +36,7 @@ class StandInWorker {
     postMessage(message, transfer = []) {
         if (message.compiled) {
             queueMicrotask(() => (StandInWorker.startsFailing ? this.fail('no memory')
-                : this.onmessage({ data: { bytesToRead: 476, readsFiles: true } })));
+                : this.onmessage({ data: { bytesToRead: 476 } })));
         } else {
             this.received.push({ message, transfer });
         }
@@ -91,35 +91,33 @@ async function settled(promise) {
     return (await Promise.race([promise, new Promise((wait) => { setImmediate(() => wait(unsettled)); })])) !== unsettled;
 }
 
-test('the pool holds four batches a worker, and matches each answer to the batch it names', async () => {
+test('the pool holds two batches a worker, and matches each answer to the batch it names', async () => {
     const { pool, workers } = await twoWorkers();
-    assert.deepEqual([pool.bytesToRead, pool.readsFiles], [476, true]);
+    assert.equal(pool.bytesToRead, 476);
     assert.equal(workers.length, 2);
     const [first, second] = workers;
-    const batch = (n) => [new Blob([new Uint8Array([n])]), null];
-    const runs = Array.from({ length: 10 }, (_, n) => pool.run(batch(n), [`${n}.jpg`, `${n}-unread.jpg`]));
-    // Four batches each; batches 8 and 9 wait for an answer.
-    assert.deepEqual(first.batches(), [0, 1, 2, 3]);
-    assert.deepEqual(second.batches(), [4, 5, 6, 7]);
-    // The files are copied, not handed over: the page keeps them for another worker.
+    const batch = (n) => [new Uint8Array([n]), null];
+    const runs = Array.from({ length: 6 }, (_, n) => pool.run(batch(n), [`${n}.jpg`, `${n}-unread.jpg`]));
+    // Two batches each; batches 4 and 5 wait for an answer.
+    assert.deepEqual(first.batches(), [0, 1]);
+    assert.deepEqual(second.batches(), [2, 3]);
+    // The bytes are copied, not handed over: the page keeps them for another worker.
     const { message, transfer } = second.received[1];
-    assert.deepEqual(message.paths, ['5.jpg', '5-unread.jpg']);
-    assert.equal(message.pictures.length, 2);
-    assert.equal(message.pictures[1], null);
+    assert.deepEqual(message.paths, ['3.jpg', '3-unread.jpg']);
+    assert.deepEqual(message.contents, batch(3));
     assert.deepEqual(transfer, []);
 
-    // The second worker answers its last batch first: that batch's runs, and no other's.
-    second.answer(7);
-    assert.deepEqual(await runs[7], ['runs of batch 7']);
-    assert.deepEqual(await Promise.all(runs.slice(0, 7).map(settled)), Array(7).fill(false));
+    // The second worker answers its later batch first: that batch's runs, and no other's.
+    second.answer(3);
+    assert.deepEqual(await runs[3], ['runs of batch 3']);
+    assert.deepEqual(await Promise.all(runs.slice(0, 3).map(settled)), [false, false, false]);
     // Its place goes to the next batch waiting, and to that worker alone.
-    assert.deepEqual(second.batches(), [4, 5, 6, 7, 8]);
-    assert.deepEqual(first.batches(), [0, 1, 2, 3]);
+    assert.deepEqual(second.batches(), [2, 3, 4]);
+    assert.deepEqual(first.batches(), [0, 1]);
 
     first.answer(1);
-    assert.deepEqual(first.batches(), [0, 1, 2, 3, 9]);
-    for (const [worker, answered] of [[first, 0], [first, 2], [first, 3], [second, 4], [second, 5], [second, 6],
-        [second, 8], [first, 9]]) {
+    assert.deepEqual(first.batches(), [0, 1, 5]);
+    for (const [worker, answered] of [[first, 0], [second, 4], [second, 2], [first, 5]]) {
         worker.answer(answered);
     }
     assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
@@ -130,18 +128,17 @@ const settle = () => new Promise((done) => { setImmediate(done); });
 
 test('a worker that fails is replaced, and the batches it held run on the others', async () => {
     const { pool, workers: [first, second] } = await twoWorkers();
-    const runs = Array.from({ length: 9 }, (_, n) => pool.run([new Blob([new Uint8Array([n])])], [`${n}.jpg`]));
-    assert.deepEqual([first.batches(), second.batches()], [[0, 1, 2, 3], [4, 5, 6, 7]]);
+    const runs = Array.from({ length: 5 }, (_, n) => pool.run([new Uint8Array([n])], [`${n}.jpg`]));
+    assert.deepEqual([first.batches(), second.batches()], [[0, 1], [2, 3]]);
     first.fail('a worker that throws');
     assert.equal(first.terminated, true);
     // Its batches go to the front of the queue; the other worker takes them as it answers.
-    second.answer(6);
-    assert.deepEqual(second.batches(), [4, 5, 6, 7, 0]);
+    second.answer(2);
+    assert.deepEqual(second.batches(), [2, 3, 0]);
     await settle();
     const third = StandInWorker.made[2];
-    assert.deepEqual(third.batches(), [1, 2, 3, 8]);
-    for (const [worker, answered] of [[second, 4], [second, 5], [second, 7], [second, 0], [third, 1], [third, 2],
-        [third, 3], [third, 8]]) {
+    assert.deepEqual(third.batches(), [1, 4]);
+    for (const [worker, answered] of [[second, 3], [second, 0], [third, 1], [third, 4]]) {
         worker.answer(answered);
     }
     assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
@@ -257,11 +254,9 @@ test('a file the browser could not hand over has no exit status: the program nev
         await load('program_worker.js');
         const { compileProgram, programOf } = await load('wasi_host.js');
         const compiled = await compileProgram(readFileSync(process.env.PICPROBE_WASM));
-        globalThis.onmessage({ data: { compiled, probe: new File([new Uint8Array([0xff])], 'probe.jpg') } });
-        await new Promise((read) => { setImmediate(read); });
-        assert.deepEqual(posted.shift(), { bytesToRead: 476, readsFiles: true });
-        globalThis.onmessage({ data: { batch: 7, pictures: [null], paths: ['gone.jpg'] } });
-        await new Promise((read) => { setImmediate(read); });
+        globalThis.onmessage({ data: { compiled } });
+        assert.equal(posted.shift().bytesToRead, 476);
+        globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
         const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
         assert.equal(batch, 7);
         assert.equal(status, null);

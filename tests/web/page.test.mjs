@@ -214,26 +214,38 @@ test('a chosen folder is read to its last file, whatever the names', unless('cho
     await page.close();
 });
 
-// A prelude before the page's script: the batch that holds the file so named reaches its
-// worker, which reads it, only once the test calls window.releaseHeldRead().
+// A prelude before the page's script: the page's read of the file so named waits until
+// the test calls window.releaseHeldRead().
 function readHeldBack(name) {
     return `(${(heldName) => {
-        const { postMessage } = Worker.prototype;
+        const { stream } = Blob.prototype;
         const held = new Promise((release) => { window.releaseHeldRead = release; });
-        Worker.prototype.postMessage = function heldBack(message, ...rest) {
-            if (message?.pictures?.some((picture) => picture?.name === heldName)) {
-                held.then(() => postMessage.call(this, message, ...rest));
-            } else {
-                postMessage.call(this, message, ...rest);
+        Blob.prototype.stream = function heldBack() {
+            if (this.name !== heldName) {
+                return stream.call(this);
             }
+            const reader = held.then(() => stream.call(this).getReader());
+            return new ReadableStream({
+                async pull(controller) {
+                    const { done, value } = await (await reader).read();
+                    if (done) {
+                        controller.close();
+                    } else {
+                        controller.enqueue(value);
+                    }
+                },
+                async cancel(reason) {
+                    await (await reader).cancel(reason);
+                },
+            });
         };
     }})(${JSON.stringify(name)})`;
 }
 
 test('a file removed after it was chosen is named unread, and the others are read',
     unless('beforePage'), async () => {
-        // The read of the last file is held back until the file is gone, however loaded
-        // the machine. A file changed, not removed, showed the same in Chromium,
+        // The page's read of the last file is held back until the file is gone, however
+        // loaded the machine. A file changed, not removed, showed the same in Chromium,
         // which reads a chosen file only as it was when chosen, but not always: once in
         // about ten runs the change went unseen.
         const removing = join(folder, 'removing');
@@ -553,73 +565,48 @@ test('once every file is read, the status sums them up, the progress bar stands 
 
 test('no more than 512 files are read at once, and each stream is let go once read', unless('beforePage'),
     async () => {
-        // Every stream a worker opens, counted while open: until the worker cancels it or
-        // reads it to its end. Each worker starts with a prelude that counts them, and
-        // answers the counts when asked. Each stream's first part comes half a second late,
-        // as from a slow card, so that as many are open at once as the page lets be.
+        // Every stream the page opens, counted while open: until the page cancels it or reads
+        // it to its end. Each stream's first part comes half a second late, as from a slow
+        // card, so that as many are open at once as the page lets be.
         const page = await openPage({
             beforePage: () => {
-                const counting = () => {
-                    const { stream } = Blob.prototype;
-                    const streams = { open: 0, most: 0, opened: 0 };
-                    Blob.prototype.stream = function counted() {
-                        const inner = stream.call(this).getReader();
-                        streams.opened += 1;
-                        streams.open += 1;
-                        streams.most = Math.max(streams.most, streams.open);
-                        let open = true;
-                        const close = () => {
-                            streams.open -= open ? 1 : 0;
-                            open = false;
-                        };
-                        const late = new Promise((wait) => { setTimeout(wait, 500); });
-                        return new ReadableStream({
-                            async pull(controller) {
-                                await late;
-                                const { done, value } = await inner.read();
-                                if (done) {
-                                    close();
-                                    controller.close();
-                                } else {
-                                    controller.enqueue(value);
-                                }
-                            },
-                            cancel(reason) {
-                                close();
-                                return inner.cancel(reason);
-                            },
-                        }, { highWaterMark: 0 });
+                const stream = Blob.prototype.stream;
+                window.streams = { open: 0, most: 0, opened: 0 };
+                Blob.prototype.stream = function counted() {
+                    const inner = stream.call(this).getReader();
+                    const { streams } = window;
+                    streams.opened += 1;
+                    streams.open += 1;
+                    streams.most = Math.max(streams.most, streams.open);
+                    let open = true;
+                    const close = () => {
+                        streams.open -= open ? 1 : 0;
+                        open = false;
                     };
-                    addEventListener('message', (event) => {
-                        if (event.data === 'count streams') {
-                            postMessage({ streams });
-                            event.stopImmediatePropagation();
-                        }
-                    });
-                };
-                const { Worker } = window;
-                window.countedWorkers = [];
-                window.Worker = function counted() {
-                    const source = document.getElementById('picprobe-worker').textContent;
-                    const worker = new Worker(URL.createObjectURL(new Blob([`(${counting})();`, source],
-                        { type: 'text/javascript' })));
-                    window.countedWorkers.push(worker);
-                    return worker;
+                    const late = new Promise((wait) => { setTimeout(wait, 500); });
+                    return new ReadableStream({
+                        async pull(controller) {
+                            await late;
+                            const { done, value } = await inner.read();
+                            if (done) {
+                                close();
+                                controller.close();
+                            } else {
+                                controller.enqueue(value);
+                            }
+                        },
+                        cancel(reason) {
+                            close();
+                            return inner.cancel(reason);
+                        },
+                    }, { highWaterMark: 0 });
                 };
             },
         });
         await page.chooseFiles(manyPictures());
         await page.waitForStatus(/ read;/);
-        // Each worker's counts, summed: the most open at once in each, together, bound the
-        // most open at once in all.
-        const { open, most, opened, workers } = await page.evaluate(() => Promise.all(window.countedWorkers.map((worker) =>
-            new Promise((counted) => {
-                worker.addEventListener('message', ({ data }) => data.streams && counted(data.streams));
-                worker.postMessage('count streams');
-            }))).then((all) => all.reduce((sum, each) => ({ open: sum.open + each.open, most: sum.most + each.most,
-            opened: sum.opened + each.opened, workers: sum.workers + 1 }), { open: 0, most: 0, opened: 0, workers: 0 })));
-        // Each picture's once, and each worker's once at its start, to see whether it can read.
-        assert.equal(opened, manyCount + workers);
+        const { open, most, opened } = await page.evaluate(() => window.streams);
+        assert.equal(opened, manyCount);
         assert.ok(most <= 512 && most > 0, `${most} streams open at once`);
         assert.equal(open, 0, 'streams left open');
         await page.close();
@@ -1146,6 +1133,20 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
         }
         assert.equal(await page.evaluate(() => document.querySelector('.view-title').textContent), 'DSC09899.JPG');
         await closeView(page);
+        // At a phone's width the text is larger, and so are the rows: the box still stands
+        // for every row at its new height.
+        await page.resize(390, 844);
+        assert.equal(await page.evaluate(() => new Promise((done) => {
+            let frames = 0;
+            const look = () => {
+                const box = document.querySelector('.scroll');
+                const row = document.querySelector('tbody tr').getBoundingClientRect().height;
+                const body = box.scrollHeight - document.querySelector('thead').offsetHeight;
+                const stands = Math.abs(body - 10000 * row) < row;
+                return stands || frames++ > 30 ? done(stands) : requestAnimationFrame(look);
+            };
+            requestAnimationFrame(look);
+        })), true);
         // Searched.
         await page.type('Search', 'dsc0999');
         assert.deepEqual(await inBox(), Array.from({ length: 10 }, (_, i) => `DSC0999${9 - i}.JPG`));

@@ -52,7 +52,8 @@ function pageOf(page) {
     return {
         waitForStatus: (pattern) => status.filter({ hasText: pattern }).waitFor({ timeout: 120000 }),
         status: () => status.textContent(),
-        chooseFiles: (paths) => page.getByLabel('Choose pictures').setInputFiles(paths),
+        // 100,000 files take Chromium more than the default 30 s to hand over.
+        chooseFiles: (paths) => page.getByLabel('Choose pictures').setInputFiles(paths, { timeout: 600000 }),
         chooseFolder: (path) => page.getByLabel('Choose a folder').setInputFiles(path),
         dropFolder: (folder) => dropFolder(page, folder),
         shownFiles: () => page.getByRole('row').filter({ has: page.getByRole('rowheader') })
