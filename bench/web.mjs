@@ -253,7 +253,7 @@ async function scrollThrough(browser, engine, names) {
     }), row);
     try {
         const memories = [];
-        for (const target of [1000, names.length]) {
+        for (const target of [Math.min(1000, names.length), names.length]) {
             while (await scrollTo(target) < target) {
                 // on, a few hundred steps at a time
             }

@@ -7,7 +7,7 @@
 import { compileProgram, programOf } from './wasi_host.js';
 import { csvOf, reportsText, stoppedRun } from './report.js';
 import { startWorkers } from './program_pool.js';
-import { chosenFiles, droppedFiles, readAhead } from './reading.js';
+import { chosenFiles, droppedFiles, readBatch } from './reading.js';
 import { PictureTable, make } from './table.js';
 import { Timeline } from './timeline.js';
 import { PictureView } from './picture_view.js';
@@ -107,13 +107,16 @@ function summary() {
     return parts.join('; ');
 }
 
-// Runs the program on each file, a batch at a time in the workers, while the page reads
-// the files ahead, 512 at a time: each read is a round trip to the browser's own process,
-// and as one ends the next begins. Each batch goes to a worker once its files are read,
-// and its rows go to the table as soon as those before them have, so the table shows its
-// first rows while the rest are read. Meanwhile the progress bar moves.
+// Runs the program on each file, a batch at a time in the workers, while the next
+// batches are read: each read is a round trip to the browser's own process. Each batch's
+// rows go to the table as soon as those before them have, so the table shows its first
+// rows while the rest are read. Meanwhile the progress bar moves.
 const batchSize = 64;
-const readsAtOnce = 512;
+const batchesRead = 8; // read at once, at most
+// The first batches are read two at a time: read among eight, each would come later, and
+// so would the table's first rows.
+const firstBatches = 4;
+const firstBatchesRead = 2;
 
 async function readAll(found) {
     if (found.length === 0) {
@@ -123,13 +126,19 @@ async function readAll(found) {
     progress.max = found.length;
     progress.value = 0;
     element('status').textContent = `Reading ${found.length} files…`;
-    const reads = readAhead(found, bytesToRead, readsAtOnce);
+    const reads = [];
     let shown = Promise.resolve();
     for (let start = 0; start < found.length; start += batchSize) {
         const batch = found.slice(start, start + batchSize);
+        const atOnce = reads.length < firstBatches ? firstBatchesRead : batchesRead;
+        if (reads.length >= atOnce) {
+            await reads[reads.length - atOnce];
+        }
+        const read = readBatch(batch, bytesToRead);
+        reads.push(read);
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
-        const batchRuns = Promise.all(reads.slice(start, start + batchSize)).then((contents) => run(contents, paths))
+        const batchRuns = read.then((contents) => run(contents, paths))
             .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
             .then((done) => {
                 progress.value += done.length;

@@ -70,25 +70,11 @@ function fileOf({ file, handle, entry }) {
     return handle ? handle.getFile() : new Promise((done, failed) => entry.file(done, failed));
 }
 
-// Each found file's first bytes, or null for a file the browser could not hand over or
-// read: one promise a file, in order. At most `atOnce` files are read at a time, and as
-// one read ends the next begins, so that the browser always has that many to do. Each
-// found file keeps its File, from which the browser shows the picture.
-export function readAhead(found, count, atOnce) {
-    const answers = [];
-    const reads = found.map(() => new Promise((answer) => { answers.push(answer); }));
-    let next = 0;
-    const lane = async () => {
-        while (next < found.length) {
-            const i = next++;
-            answers[i](await fileOf(found[i]).then((file) => {
-                found[i].file = file;
-                return firstBytes(file, count);
-            }, () => null));
-        }
-    };
-    for (let i = 0; i < Math.min(atOnce, found.length); i++) {
-        lane();
-    }
-    return reads;
+// Each file's first bytes, or null for a file the browser could not hand over or read.
+// Each found file keeps its File, from which the browser shows the picture.
+export function readBatch(batch, count) {
+    return Promise.all(batch.map((found) => fileOf(found).then((file) => {
+        found.file = file;
+        return firstBytes(file, count);
+    }, () => null)));
 }

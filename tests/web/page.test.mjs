@@ -1050,7 +1050,11 @@ test('of 1,000 rows, only those near the table\'s box are elements, and the pict
             box.scrollIntoView({ block: 'end' });
             box.scrollTop = box.scrollHeight;
             return new Promise((done) => {
-                const look = () => (document.querySelector('tbody tr:last-child .drawn') ? done() : requestAnimationFrame(look));
+                const look = () => {
+                    const last = document.querySelector('tbody tr:last-child');
+                    return last.getAttribute('aria-rowindex') === '1001' && last.querySelector('.drawn') ? done()
+                        : requestAnimationFrame(look);
+                };
                 look();
             });
         });
