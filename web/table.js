@@ -96,6 +96,15 @@ export class PictureTable {
                 openView(this.runOfRow.get(tr), tr.cells[1].firstChild);
             }
         });
+        // A name that takes the focus is brought into the box, and the rows around it made
+        // at once: the next Tab finds the next name made, however fast the keys come.
+        this.body.addEventListener('focusin', (event) => {
+            const tr = event.target.closest('tr');
+            if (tr && event.target.closest('th button')) {
+                tr.scrollIntoView({ block: 'nearest' });
+                this.makeRowsInView();
+            }
+        });
         this.box.addEventListener('scroll', () => this.update(), { passive: true });
         // A new width (or zoom) wraps values anew: every row is measured again as it is made.
         window.addEventListener('resize', () => {
