@@ -922,25 +922,40 @@ test('each picture shows beside its data, and a file that is no picture a placeh
 
 // Every row shown, by name, in the table's order: gathered by scrolling the table's box
 // from its top to its end, a box's height at a time, the rows made at each step read by
-// their row index. Run in the page.
+// their row index once they cover the box (a loaded machine may make them frames later).
+// Run in the page.
 function namesByScrolling() {
     const box = document.querySelector('.scroll');
+    const rowCount = Number(document.getElementById('table').getAttribute('aria-rowcount'));
     const names = [];
     box.scrollTop = 0;
-    const frames = (count, then) => (count === 0 ? then() : requestAnimationFrame(() => frames(count - 1, then)));
+    const covered = () => {
+        const rows = document.querySelectorAll('tbody tr');
+        const within = box.getBoundingClientRect();
+        const headings = document.querySelector('thead').getBoundingClientRect();
+        return rows.length > 0 && rows[0].getBoundingClientRect().top <= headings.bottom + 1
+            && (rows[rows.length - 1].getBoundingClientRect().bottom >= within.bottom
+                || Number(rows[rows.length - 1].getAttribute('aria-rowindex')) === rowCount);
+    };
     return new Promise((done) => {
+        let frames = 0;
         const look = () => {
+            if (!covered() && frames++ < 300) {
+                requestAnimationFrame(look);
+                return;
+            }
             for (const tr of document.querySelectorAll('tbody tr')) {
                 names[Number(tr.getAttribute('aria-rowindex')) - 2] = tr.cells[1].textContent;
             }
             if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1) {
-                done(names);
+                done(Array.from(names, (name) => name ?? null));
             } else {
                 box.scrollTop += box.clientHeight;
-                frames(3, look);
+                frames = 0;
+                requestAnimationFrame(look);
             }
         };
-        frames(3, look);
+        requestAnimationFrame(look);
     });
 }
 
