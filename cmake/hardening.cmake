@@ -58,8 +58,10 @@ function(picprobe_link_hardened target)
                                           -Wl,-z,pack-relative-relocs)
   elseif(WASI)
     # The data stack below the program's data, so that running past its end traps at
-    # address 0 rather than overwrite the data; the names go: the program is shipped.
-    target_link_options(${target} PRIVATE -Wl,--stack-first -Wl,--strip-all)
+    # address 0 rather than overwrite the data. The debugging data goes; the names go
+    # where the module is optimised (CMakeLists.txt): clang's own pass of wasm-opt at
+    # the link needs the module's list of its features.
+    target_link_options(${target} PRIVATE -Wl,--stack-first -Wl,--strip-debug)
   elseif(WIN32)
     # ASLR and DEP (GNU ld sets both by default; said here so that it stays), with the
     # relocations that ASLR needs; 64-bit programs may take addresses above 4 GiB.

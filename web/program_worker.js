@@ -5,11 +5,10 @@
 import { endOfFields, programOf } from './wasi_host.js';
 import { pictureRun, stoppedRun, unreadRun } from './report.js';
 
-let compiled;
 let program;
 
-// One picture's run. A run that throws or traps gives its file a row that says so, and
-// the next run gets a fresh memory: the stopped one may have left it in any state.
+// One picture's run. A run that throws or traps gives its file a row that says so; the
+// next run starts afresh all the same (wasi_host.js).
 function runOne(path, bytes) {
     if (bytes === null) {
         return unreadRun(program, path);
@@ -17,7 +16,6 @@ function runOne(path, bytes) {
     try {
         return pictureRun(program, path, bytes);
     } catch (error) {
-        program = programOf(compiled);
         return stoppedRun(program, path, error);
     }
 }
@@ -29,8 +27,7 @@ function runBatch({ batch, contents, paths }) {
 
 onmessage = ({ data }) => {
     if (data.compiled) {
-        compiled = data.compiled;
-        program = programOf(compiled);
+        program = programOf(data.compiled);
         postMessage({ bytesToRead: endOfFields(program) });
     } else {
         runBatch(data);

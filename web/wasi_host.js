@@ -79,42 +79,74 @@ export async function compileProgram(wasm) {
     return { module: await WebAssembly.compile(wasm), pages: memoryPagesOf(wasm) };
 }
 
-// The compiled program with the one memory that every run of it is given, zeroed: a
-// memory of each run's own would cost a garbage collection every hundred runs or so.
+// The compiled program, instantiated once with a memory of its own, and run again and
+// again in that instance: a fresh instance for each run cost more than the run itself
+// (some 15 to 40 us against 25 to 50), and a memory of each run's own a garbage
+// collection every hundred runs or so. Each run starts as a fresh instance would
+// (`startAfresh`). The system calls are made once too, and work on the run under way.
 export function programOf({ module, pages }) {
-    return { module, memory: new WebAssembly.Memory({ initial: pages }) };
+    const program = { module, pages, run: null, view: null, bytes: null };
+    program.calls = systemCalls(program);
+    instantiate(program);
+    return program;
 }
 
-function instantiate({ module, memory }, calls) {
-    new Uint8Array(memory.buffer).fill(0);
-    return new WebAssembly.Instance(module, { env: { memory }, wasi_snapshot_preview1: calls });
+// A new memory, zeroed, and the instance in it; kept, the memory as instantiation left
+// it (the program's data, and zeros) and where the stack starts, which the program
+// exports for this.
+function instantiate(program) {
+    program.memory = new WebAssembly.Memory({ initial: program.pages });
+    program.instance = new WebAssembly.Instance(program.module,
+        { env: { memory: program.memory }, wasi_snapshot_preview1: program.calls });
+    program.image = new Uint8Array(program.memory.buffer).slice();
+    program.stackTop = program.instance.exports.__stack_pointer.value;
 }
 
-// Runs the program once with the arguments, program name first, on `bytes` as the
-// picture it names; answers the pieces written, [{stream: 1, 2 or rowStream, bytes}], and
-// the exit status. The module is compiled already, so a fresh instance costs a
-// fraction of a millisecond.
-export function runPicprobe(program, args, bytes = new Uint8Array()) {
-    const pieces = [];
-    const encoder = new TextEncoder();
-    args = args.map((arg) => encoder.encode(`${arg}\0`));
-    let position = 0;
-    const { memory } = program;
-    const view = () => new DataView(memory.buffer); // afresh: the memory may have grown
-    const bytesAt = (pointer, length) => new Uint8Array(memory.buffer, pointer, length);
-    // The (pointer, length) pairs of an iovec list.
-    const buffers = (iovs, count) =>
-        Array.from({ length: count }, (_, i) =>
-            bytesAt(view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true)));
+// The instance as a fresh one, whatever the last run left: one that trapped, or left by
+// proc_exit mid-call, with its stack still in use. Its memory is as instantiated, and its
+// stack empty; a memory that grew is replaced, as a fresh instance has its first size.
+function startAfresh(program) {
+    if (program.memory.buffer.byteLength !== program.image.length) {
+        instantiate(program);
+    } else {
+        new Uint8Array(program.memory.buffer).set(program.image);
+        program.instance.exports.__stack_pointer.value = program.stackTop;
+    }
+    return program.instance.exports;
+}
 
-    const calls = {
+const encoder = new TextEncoder();
+
+// The system calls, over `program.run`: {args, bytes, position, pieces}. A run costs
+// some 25 to 50 us; the calls allocate as little as they can, as every allocation brings
+// the next garbage collection nearer.
+function systemCalls(program) {
+    // The memory's views, made again only for a new memory or one that has grown.
+    const view = () => {
+        if (program.view?.buffer !== program.memory.buffer) {
+            program.view = new DataView(program.memory.buffer);
+        }
+        return program.view;
+    };
+    const bytesOfMemory = () => {
+        if (program.bytes?.buffer !== program.memory.buffer) {
+            program.bytes = new Uint8Array(program.memory.buffer);
+        }
+        return program.bytes;
+    };
+    const bytesAt = (pointer, length) => new Uint8Array(program.memory.buffer, pointer, length);
+    // The i-th buffer of an iovec list.
+    const buffer = (iovs, i) => bytesAt(view().getUint32(iovs + 8 * i, true), view().getUint32(iovs + 8 * i + 4, true));
+
+    return {
         args_sizes_get(count, size) {
+            const { args } = program.run;
             view().setUint32(count, args.length, true);
             view().setUint32(size, args.reduce((sum, arg) => sum + arg.length, 0), true);
             return errno.success;
         },
         args_get(list, text) {
-            for (const [i, arg] of args.entries()) {
+            for (const [i, arg] of program.run.args.entries()) {
                 view().setUint32(list + 4 * i, text, true);
                 bytesAt(text, arg.length).set(arg);
                 text += arg.length;
@@ -156,7 +188,7 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
             if (fd !== root) {
                 return errno.badf;
             }
-            position = 0;
+            program.run.position = 0;
             view().setUint32(opened, picture, true);
             return errno.success;
         },
@@ -164,23 +196,33 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
             if (fd !== picture) {
                 return errno.spipe;
             }
-            const from = [0n, BigInt(position), BigInt(bytes.length)][whence];
-            if (from === undefined || from + offset < 0n) {
+            const { run } = program;
+            const from = [0, run.position, run.bytes.length][whence];
+            const to = from + Number(offset);
+            if (from === undefined || to < 0) {
                 return errno.inval;
             }
-            position = Number(from + offset);
-            view().setBigUint64(result, BigInt(position), true);
+            run.position = to;
+            view().setUint32(result, to, true); // a picture is far smaller than 4 GiB
+            view().setUint32(result + 4, 0, true);
             return errno.success;
         },
         fd_read(fd, iovs, count, result) {
             let read = 0;
             if (fd === picture) {
-                for (const buffer of buffers(iovs, count)) {
-                    const part = bytes.subarray(Math.min(position, bytes.length),
-                        Math.min(position + buffer.length, bytes.length));
-                    buffer.set(part);
-                    position += part.length;
-                    read += part.length;
+                // Byte by byte: the program reads a few bytes at a time, fewer than a
+                // view of them would cost to make.
+                const { run } = program;
+                const memoryBytes = bytesOfMemory();
+                for (let i = 0; i < count; i++) {
+                    const into = view().getUint32(iovs + 8 * i, true);
+                    const length = Math.min(view().getUint32(iovs + 8 * i + 4, true),
+                        Math.max(0, run.bytes.length - run.position));
+                    for (let k = 0; k < length; k++) {
+                        memoryBytes[into + k] = run.bytes[run.position + k];
+                    }
+                    run.position += length;
+                    read += length;
                 }
             } else if (fd !== 0) {
                 return errno.badf; // standard input is always at its end
@@ -193,9 +235,10 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
                 return errno.badf;
             }
             let written = 0;
-            for (const buffer of buffers(iovs, count)) {
-                pieces.push({ stream: fd, bytes: buffer.slice() });
-                written += buffer.length;
+            for (let i = 0; i < count; i++) {
+                const from = buffer(iovs, i);
+                program.run.pieces.push({ stream: fd, bytes: from.slice() });
+                written += from.length;
             }
             view().setUint32(result, written, true);
             return errno.success;
@@ -207,33 +250,37 @@ export function runPicprobe(program, args, bytes = new Uint8Array()) {
             throw new Exit(status);
         },
     };
+}
 
-    const instance = instantiate(program, calls);
+// Runs the program once with the arguments, program name first, on `bytes` as the
+// picture it names; answers the pieces written, [{stream: 1, 2 or rowStream, bytes}], and
+// the exit status.
+export function runPicprobe(program, args, bytes = new Uint8Array()) {
+    const run = { args: args.map((arg) => encoder.encode(`${arg}\0`)), bytes, position: 0, pieces: [] };
+    const exports = startAfresh(program);
+    program.run = run;
     let status = 0;
     try {
-        instance.exports._start();
+        exports._start();
     } catch (error) {
         if (!(error instanceof Exit)) {
             throw error;
         }
         status = error.status;
+    } finally {
+        program.run = null;
     }
-    return { pieces, status };
-}
-
-// What the program exports: a fresh instance, which makes no system call.
-function exportsOf(program) {
-    return instantiate(program, new Proxy({}, { get: () => () => errno.badf })).exports;
+    return { pieces: run.pieces, status };
 }
 
 // How many bytes from a file's start the program can look at; the page reads no more.
 export function endOfFields(program) {
-    return exportsOf(program).picprobe_end_of_fields();
+    return startAfresh(program).picprobe_end_of_fields();
 }
 
 // The header line of the program's CSV.
 export function csvHeaderOf(program) {
-    const start = exportsOf(program).picprobe_csv_header();
+    const start = startAfresh(program).picprobe_csv_header();
     const bytes = new Uint8Array(program.memory.buffer);
     return new TextDecoder().decode(bytes.subarray(start, bytes.indexOf(0, start)));
 }

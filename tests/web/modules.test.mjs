@@ -268,3 +268,50 @@ test('a file the browser could not hand over has no exit status: the program nev
         assert.equal(csvOf(programOf(compiled), [row]).split('\r\n')[1],
             'gone.jpg,,,,,,,,,,,,,The browser could not read this file.');
     });
+
+// The program runs again and again in one instance, each run put back as instantiated.
+// Runs stopped mid-call, as a trap stops them (with the stack in use, and with a line of
+// the report written but not yet taken), leave no trace: a run after them, and after
+// thousands more, answers as the first did.
+test('each run in the one instance answers as a fresh instance would',
+    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' }, async () => {
+        const { compileProgram, programOf, runPicprobe } = await load('wasi_host.js');
+        // The system call to stop in, while `stopIn` names it.
+        let stopIn = null;
+        const Instance = WebAssembly.Instance;
+        WebAssembly.Instance = function stopping(module, imports) {
+            const calls = Object.fromEntries(Object.entries(imports.wasi_snapshot_preview1).map(([name, call]) =>
+                [name, (...args) => {
+                    if (name === stopIn) {
+                        throw new Error(`stopped in ${name}`);
+                    }
+                    return call(...args);
+                }]));
+            return new Instance(module, { ...imports, wasi_snapshot_preview1: calls });
+        };
+        let program;
+        try {
+            program = programOf(await compileProgram(readFileSync(process.env.PICPROBE_WASM)));
+        } finally {
+            WebAssembly.Instance = Instance;
+        }
+        const picture = readFileSync(join(process.env.PICPROBE_SOURCE, 'examples', 'sample.jpg')).subarray(0, 476);
+        const written = () => {
+            const { pieces, status } = runPicprobe(program, ['picprobe', 'DSC00001.JPG'], picture);
+            return [status, ...pieces.map(({ stream, bytes }) => `${stream}: ${Buffer.from(bytes)}`)];
+        };
+        const first = written();
+        assert.match(first.join('\n'), /BEACH/);
+        for (const call of ['fd_read', 'fd_write']) {
+            for (let stop = 0; stop < 200; stop++) {
+                stopIn = call;
+                assert.throws(written, new RegExp(`stopped in ${call}`));
+                stopIn = null;
+                assert.deepEqual(written(), first, `after ${stop + 1} stops in ${call}`);
+            }
+        }
+        for (let run = 0; run < 5000; run++) {
+            written();
+        }
+        assert.deepEqual(written(), first);
+    });
