@@ -44,7 +44,8 @@ function fullSizePicture() {
 // sizes, each shared page counted once across them.
 function memoryOf(engine) {
     const names = { chromium: /^chromium/,
-        firefox: /^(firefox|Web Content|Isolated|RDD|Socket|Privileged|Utility|WebExtensions)/,
+        // A page opened from disk has a content process of its own, "file:// Content".
+        firefox: /^(firefox|Web Content|file:\/\/ Content|Isolated|RDD|Socket|Privileged|Utility|WebExtensions)/,
         webkit: /^(WebKit|MiniBrowser)/ }[engine];
     let kilobytes = 0;
     for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {

@@ -237,8 +237,10 @@ function systemCalls(program) {
             let written = 0;
             for (let i = 0; i < count; i++) {
                 const from = buffer(iovs, i);
-                program.run.pieces.push({ stream: fd, bytes: from.slice() });
-                written += from.length;
+                if (from.length > 0) { // the C library's writes often end with an empty part
+                    program.run.pieces.push({ stream: fd, bytes: from.slice() });
+                    written += from.length;
+                }
             }
             view().setUint32(result, written, true);
             return errno.success;

@@ -480,9 +480,10 @@ test('the policy stops a script or a worker that finds its way into the page', a
     await page.close();
 });
 
-test('each run starts from zeroed memory, whatever the last run left', unless('beforePage'), async () => {
-    // Every run in a worker is given that worker's one memory. Each worker here starts with
-    // a prelude that keeps its memory and spoils it when told, before the worker's own script.
+test('each run starts from the memory as instantiated, whatever the last run left', unless('beforePage'), async () => {
+    // Every run in a worker is given that worker's one memory, and its one instance. Each
+    // worker here starts with a prelude that keeps its memory and spoils it when told,
+    // before the worker's own script.
     const page = await openPage({
         beforePage: () => {
             const Worker = window.Worker;
