@@ -3,8 +3,9 @@
 // bare read of the same bytes and the Linux program run over the same files in a shell
 // loop; how many elements its document holds; the memory of the engine's processes with
 // the page open, once 10,000 are listed, and after scrolling through 1,000 and 10,000
-// full-size pictures; and how soon a heading chosen at 10,000 rows shows the new first
-// row. A benchmark, not a test: it prints figures and judges none.
+// full-size pictures, beside a bare page's with the same files chosen and read; and how
+// soon a heading chosen at 10,000 rows shows the new first row. A benchmark, not a test:
+// it prints figures and judges none.
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh, under xvfb-run
 //   for WebKit)
 import { execFileSync } from 'node:child_process';
@@ -122,26 +123,33 @@ window.bareRead = async (way, where) => {
 
 const ways = [['streams', 'page'], ['slices', 'page'], ['streams', 'workers'], ['slices', 'workers']];
 
-// The best of two runs of each way, in ms.
-async function bareReads(browser, names) {
+// The best of two runs of each way, in ms; and the memory of the engine's processes with
+// the bare page open, once the files are chosen, and once read the first way (as the page
+// reads them): what the engine itself takes to hand over and read 10,000 files.
+async function bareReads(browser, engine, names) {
     const file = join(work, 'bare.html');
     writeFileSync(file, barePage);
     const page = await browser.open(pathToFileURL(file).href);
+    const memory = [memoryOf(engine)];
     await page.chooseFiles(names);
     await page.evaluate(() => new Promise((chosen) => {
         const look = () => (document.getElementById('files').files.length > 0 ? chosen() : setTimeout(look, 10));
         look();
     }));
+    memory.push(memoryOf(engine));
     const took = [];
     for (const [way, where] of ways) {
         const runs = [];
         for (let run = 0; run < 2; run++) {
             runs.push(await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where]) ?? NaN);
+            if (memory.length === 2) {
+                memory.push(memoryOf(engine));
+            }
         }
         took.push(Math.min(...runs));
     }
     await page.close();
-    return took;
+    return { took, memory };
 }
 
 // From the choice (the input's change event) to the frame that shows the table's first
@@ -326,14 +334,17 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
     try {
         console.log(`-- ${name}`);
         console.log(`page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`);
-        const bare = await within(300, bareReads(browser, sets[1][1])).catch((error) => {
-            console.log(`bare read not measured: ${error.message.split('\n')[0]}`);
-            return ways.map(() => NaN);
-        });
+        const { took: bare, memory: bareMemory } = await within(300, bareReads(browser, engine, sets[1][1]))
+            .catch((error) => {
+                console.log(`bare read not measured: ${error.message.split('\n')[0]}`);
+                return { took: ways.map(() => NaN), memory: [NaN, NaN, NaN] };
+            });
         const floor = Math.min(...bare.filter(Number.isFinite));
         console.log(`bare read of 10,000 files' first bytes: ${ways.map(([way, where], i) =>
             `${way} in the ${where} ${Number.isFinite(bare[i]) ? s(bare[i]) : 'cannot read'}`).join(', ')}; `
             + `the floor ${s(floor)}, so every file listed and reported within ${s(1.5 * floor + 500)}`);
+        console.log(`bare page: ${mib(bareMemory[0])} open, ${mib(bareMemory[1])} with 10,000 files chosen, `
+            + `${mib(bareMemory[2])} once they are read as streams in the page`);
         const measured = [...sets];
         if (engine === 'chromium') {
             measured.push(['100,000', hundredThousand]);

@@ -58,6 +58,8 @@ const thumbnailHeight = 48;
 // Pictures decoded at once, at most: rows passed by on a fast scroll are gone before
 // theirs is begun.
 const decodesAtOnce = 6;
+// How long rows added below those made may wait to be counted, in ms.
+const addedRowsWait = 500;
 
 // The picture in the file, decoded by the browser no larger than width by height, its
 // proportions kept: a bitmap as wide as the box, or, if that is too tall, as high.
@@ -79,6 +81,7 @@ export class PictureTable {
         this.order = []; // the runs shown, in the table's order
         this.comingIn = []; // runs added since the order was last brought up to date
         this.made = new Map(); // run -> its row's element, for the rows made
+        this.madeUntil = 0; // the index in the order after the last row made
         this.runOfRow = new WeakMap(); // and back
         this.heights = new Map(); // run -> its row's height, once measured
         this.rowHeight = 56; // the height taken for a row not measured yet: a guess, at first
@@ -145,11 +148,17 @@ export class PictureTable {
         this.runs.push(...runs);
         this.comingIn.push(...runs);
         this.table.setAttribute('aria-busy', 'true');
-        // The first rows are made at once; later ones join them at the next frame.
+        // The first rows are made at once. Later ones join them at the next frame if the
+        // rows made reach the table's end, so that they may show; else the rows in view
+        // stay as they are, and only the body's padding and the row count wait, for half
+        // a second at most: brought up to date once a frame, they cost Firefox a fifth of
+        // the time to read a folder of 10,000.
         if (this.made.size === 0) {
             this.makeRowsInView();
-        } else {
+        } else if (this.madeUntil >= this.order.length) {
             this.update();
+        } else {
+            this.updateWithin(addedRowsWait);
         }
     }
 
@@ -261,6 +270,16 @@ export class PictureTable {
         return low;
     }
 
+    // The rows brought up to date within `wait` ms, at a frame.
+    updateWithin(wait) {
+        if (this.waiting === undefined) {
+            this.waiting = setTimeout(() => {
+                this.waiting = undefined;
+                this.update();
+            }, wait);
+        }
+    }
+
     // The rows are brought up to date once a frame at most, whatever asked.
     update() {
         if (!this.updating) {
@@ -330,6 +349,7 @@ export class PictureTable {
             tr.setAttribute('aria-rowindex', String(i + 2));
             tr.classList.toggle('even', i % 2 === 1);
         }
+        this.madeUntil = last;
         this.padAround(first, last);
         this.decodeSoon(newRows);
         return newRows;

@@ -827,6 +827,20 @@ test('while a file is still being read, the rows read show and the status says i
             look();
         }));
         assert.deepEqual(whileHeld, { first: 'DSC0000.JPG', status: 'Reading 300 files…' });
+        // Rows read below those made are counted soon, though none of them shows: every
+        // batch but the held file's, 256 rows, and the headings' row.
+        assert.equal(await page.evaluate(() => new Promise((counted) => {
+            const started = performance.now();
+            const look = () => {
+                const count = document.getElementById('table').getAttribute('aria-rowcount');
+                if (count === '257' || performance.now() - started > 3000) {
+                    counted(count);
+                } else {
+                    requestAnimationFrame(look);
+                }
+            };
+            look();
+        })), '257');
         await page.evaluate(() => window.releaseHeldRead());
         await page.waitForStatus(/ read;/);
         assert.equal(await page.status(), "300 pictures read; 0 with dates that disagree; 0 not the camera's");
