@@ -4,7 +4,7 @@
 // what it writes is kept in the order written, each piece marked with its stream. The
 // picture's table row comes on a stream of its own.
 
-const errno = { success: 0, badf: 8, inval: 28, spipe: 70 };
+const errno = { success: 0, badf: 8, fault: 21, inval: 28, spipe: 70 };
 const filetype = { character_device: 2, directory: 3, regular_file: 4 };
 const root = 3; // the one folder the program sees: "/"
 const picture = 4; // the descriptor path_open hands out for the picture
@@ -203,8 +203,8 @@ function systemCalls(program) {
                 return errno.inval;
             }
             run.position = to;
-            view().setUint32(result, to, true); // a picture is far smaller than 4 GiB
-            view().setUint32(result + 4, 0, true);
+            view().setUint32(result, to % 2 ** 32, true); // a 64-bit offset, as two halves
+            view().setUint32(result + 4, Math.floor(to / 2 ** 32), true);
             return errno.success;
         },
         fd_read(fd, iovs, count, result) {
@@ -216,8 +216,11 @@ function systemCalls(program) {
                 const memoryBytes = bytesOfMemory();
                 for (let i = 0; i < count; i++) {
                     const into = view().getUint32(iovs + 8 * i, true);
-                    const length = Math.min(view().getUint32(iovs + 8 * i + 4, true),
-                        Math.max(0, run.bytes.length - run.position));
+                    const room = view().getUint32(iovs + 8 * i + 4, true);
+                    if (into + room > memoryBytes.length) {
+                        return errno.fault; // a buffer beyond the memory's end
+                    }
+                    const length = Math.min(room, Math.max(0, run.bytes.length - run.position));
                     for (let k = 0; k < length; k++) {
                         memoryBytes[into + k] = run.bytes[run.position + k];
                     }
