@@ -151,7 +151,7 @@ export class PictureTable {
         // The first rows are made at once. Later ones join them at the next frame if the
         // rows made reach the table's end, so that they may show; else the rows in view
         // stay as they are, and only the body's padding and the row count wait, for half
-        // a second at most: brought up to date once a frame, they cost Firefox a fifth of
+        // a second at most: brought up to date once a frame, they cost Firefox a sixth of
         // the time to read a folder of 10,000.
         if (this.made.size === 0) {
             this.makeRowsInView();

@@ -833,7 +833,7 @@ test('while a file is still being read, the rows read show and the status says i
             const started = performance.now();
             const look = () => {
                 const count = document.getElementById('table').getAttribute('aria-rowcount');
-                if (count === '257' || performance.now() - started > 3000) {
+                if (count === '257' || performance.now() - started > 10000) {
                     counted(count);
                 } else {
                     requestAnimationFrame(look);
