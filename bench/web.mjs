@@ -357,7 +357,9 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
                 + `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}`
                 + `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`);
         }
-        const [atThousand, atEnd, heading] = await within(1800, scrollThrough(browser, engine, fullSize))
+        // Some 3 to 5 minutes; once, in Chromium, a picture in view was never drawn and the
+        // scroll waited on it, so it is given up after 10.
+        const [atThousand, atEnd, heading] = await within(600, scrollThrough(browser, engine, fullSize))
             .catch((error) => {
                 console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
                 return [NaN, NaN, NaN];
