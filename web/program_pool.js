@@ -1,6 +1,6 @@
 // The page's workers, two (one on a single core), each running the program with a memory
 // of its own (program_worker.js). The reads bound the page more than the runs: a run
-// costs 0.04 to 0.15 ms, and two workers run as fast as Firefox reads, the fastest
+// costs 0.02 to 0.05 ms, and two workers run as fast as Firefox reads, the fastest
 // engine. More workers vie with the page's own thread for the cores: WebKit tells of four
 // cores on a machine of two, and with four workers its table of 1,000 came 0.1 s later.
 // The page hands them the pictures' first bytes a batch at a time; each worker holds up
