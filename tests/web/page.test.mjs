@@ -6,7 +6,7 @@
 //   PICPROBE_ENGINE=chromium|firefox|webkit BROWSER=/usr/bin/chromium (the browser, or
 //   WebKitWebDriver) PICPROBE_PAGE=picprobe.html PICPROBE=build/picprobe \
 //   PICPROBE_SOURCE=. node --test page.test.mjs     (webkit under xvfb-run -a)
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync }
@@ -91,6 +91,24 @@ after(async () => {
     await browser?.close();
     rmSync(folder, { recursive: true, force: true });
 });
+
+// A case whose driver stopped answering (WebKitWebDriver's, now and then) runs once
+// more with the driver started afresh, and says so. A page that hangs hangs again.
+function test(name, ...rest) {
+    const run = rest.pop();
+    return nodeTest(name, ...rest, async (context) => {
+        try {
+            return await run(context);
+        } catch (error) {
+            if (!browser.unanswered?.(error)) {
+                throw error;
+            }
+            context.diagnostic(`${error.message}: the case runs again with the driver started afresh`);
+            await browser.restart();
+            return run(context);
+        }
+    });
+}
 
 // A case that this engine's driver cannot run is skipped, and says why.
 const unless = (...whats) => {

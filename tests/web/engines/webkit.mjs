@@ -2,7 +2,8 @@
 // WebDriver through WebKitWebDriver. It needs a display: run the tests under xvfb-run.
 import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
-import { Builder, By, Key } from 'selenium-webdriver';
+import { By, Capabilities, Key, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
 import { axeSource, optionIndex } from './shared.mjs';
 
@@ -30,10 +31,48 @@ async function freePort() {
     return port;
 }
 
+// Now and then WebKitWebDriver stops answering, and a command would wait for ever; so
+// would the case, and every case after it. So each command has two minutes to answer,
+// far beyond what any takes, and then fails as `Unanswered`.
+const answerWithin = 120000;
+
+class Unanswered extends Error {
+    name = 'Unanswered';
+}
+
+class ExecutorWithin extends Executor {
+    async execute(command) {
+        let timer;
+        const late = new Promise((_, fail) => {
+            timer = setTimeout(() => fail(new Unanswered(
+                `WebKitWebDriver gave no answer to ${command.getName()} in ${answerWithin / 1000} s`)), answerWithin);
+        });
+        try {
+            return await Promise.race([super.execute(command), late]);
+        } finally {
+            clearTimeout(timer);
+        }
+    }
+}
+
 export async function launch(executablePath) {
-    const port = await freePort();
-    const driverProcess = spawn(executablePath, [`--port=${port}`], { stdio: 'ignore' });
     const sessions = [];
+    let port;
+    let driverProcess;
+    async function start() {
+        port = await freePort();
+        // A process group of its own, so that ending it ends the browsers it started.
+        driverProcess = spawn(executablePath, [`--port=${port}`], { stdio: 'ignore', detached: true });
+    }
+    function end() {
+        sessions.length = 0;
+        try {
+            process.kill(-driverProcess.pid, 'SIGKILL');
+        } catch {
+            // already gone
+        }
+    }
+    await start();
     return {
         async open(url, { width = 1280, height = 800 } = {}) {
             // The driver runs one browser at a time: the last page goes, whatever became of it.
@@ -44,23 +83,32 @@ export async function launch(executablePath) {
             await driver.get(url);
             return pageOf(driver);
         },
+        // Whether the driver stopped answering; if so, restart() ends it with its browsers
+        // and starts another, so that the case can run again.
+        unanswered: (error) => error instanceof Unanswered,
+        async restart() {
+            end();
+            await start();
+        },
         async close() {
             await Promise.all(sessions.map((driver) => driver.quit().catch(() => {})));
-            driverProcess.kill();
+            end();
         },
     };
 }
 
 // A new browser for each page; the driver may take a moment to listen at first.
 async function session(port) {
-    const capabilities = {
+    const capabilities = new Capabilities({
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
-    };
+    });
     for (let tries = 0; ; tries++) {
+        const driver = WebDriver.createSession(new ExecutorWithin(new HttpClient(`http://127.0.0.1:${port}`)),
+            capabilities);
         try {
-            return await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities)
-                .setChromeService(null).build();
+            await driver.getSession();
+            return driver;
         } catch (error) {
             if (tries === 20 || !/ECONNREFUSED/.test(String(error))) {
                 throw error;
