@@ -5,7 +5,13 @@
 
 // Answers a Uint8Array of at most `count` bytes, or null for a file the browser would not
 // read (gone, or changed since it was chosen).
+/**
+ * @param {Blob} file
+ * @param {number} count
+ * @returns {Promise<Uint8Array<ArrayBuffer> | null>}
+ */
 export async function firstBytes(file, count) {
+    /** @type {Uint8Array[]} */
     const parts = [];
     let length = 0;
     let reader;

@@ -12,25 +12,42 @@ import { PictureTable, make } from './table.js';
 import { Timeline } from './timeline.js';
 import { PictureView } from './picture_view.js';
 
-const element = (id) => document.getElementById(id);
-const moduleText = element('picprobe-module').textContent;
+/** @typedef {import('./report.js').Row} Row */
+/** @typedef {import('./report.js').PictureRun} PictureRun */
+/** @typedef {import('./reading.js').Found} Found */
+
+/**
+ * The page's element of that id, which its markup holds.
+ * @param {string} id
+ * @returns {HTMLElement}
+ */
+const element = (id) => /** @type {HTMLElement} */ (document.getElementById(id));
+const progress = /** @type {HTMLProgressElement} */ (element('progress'));
+const search = /** @type {HTMLInputElement} */ (element('search'));
+const showChoice = /** @type {HTMLSelectElement} */ (element('filter'));
+const choosers = /** @type {HTMLInputElement[]} */ ([element('files'), element('folder')]);
+const moduleText = element('picprobe-module').textContent ?? '';
 // Without the program the page can read nothing: it says so, and its choosers stay off.
 // The page's own instance of it makes the rows of a batch that no worker could run, and
 // the CSV's header.
+/** @type {Awaited<ReturnType<typeof startWorkers>> | null} */
 let workers = null;
+/** @type {import('./wasi_host.js').Program | null} */
 let program = null;
 try {
     const compiled = await compileProgram(Uint8Array.from(atob(moduleText), (c) => c.charCodeAt(0)));
     program = programOf(compiled);
-    workers = await startWorkers(element('picprobe-worker').textContent, compiled);
+    workers = await startWorkers(element('picprobe-worker').textContent ?? '', compiled);
 } catch (error) {
     element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
 }
-const { bytesToRead, run } = workers ?? {};
 
-const view = new PictureView(element('view'), () => table.shownRuns(), document.querySelector('.scroll'));
-const table = new PictureTable(element('table'), (shownRun, opener) => view.open(shownRun, opener));
+const view = new PictureView(/** @type {HTMLDialogElement} */ (element('view')), () => table.shownRuns(),
+    /** @type {HTMLElement} */ (document.querySelector('.scroll')));
+const table = new PictureTable(/** @type {HTMLTableElement} */ (element('table')),
+    (shownRun, opener) => view.open(shownRun, opener));
 
+/** @type {Record<string, (row: Row) => boolean>} */
 const filters = {
     all: () => true,
     disagree: (row) => row.dates_agree === 'no',
@@ -39,14 +56,18 @@ const filters = {
 
 // Every row read, in the order read; the rows shown pass the Show filter, the timeline's
 // period, if one is chosen, and the search.
+/** @type {Row[]} */
 const rows = [];
 let showFilter = filters.all;
+/** @type {((row: Row) => boolean) | null} */
 let periodFilter = null;
 let searched = '';
+/** @type {(row: Row) => boolean} */
 const isShown = (row) => showFilter(row) && (!periodFilter || periodFilter(row))
     && (searched === '' || searchTextOf(row).includes(searched));
 
 // What the search looks in, in lower case, made once for each row.
+/** @param {Row} row */
 function searchTextOf(row) {
     row.searchText ??= [row.file, row.keyword, row.date1, row.date2, row.date3, row.outcome, row.messages]
         .join('\n').toLowerCase();
@@ -65,13 +86,14 @@ function countShown() {
 // they took a tenth of the page's thread from the reading in WebKit and Firefox), and
 // in the frame after the last row is read.
 const followEvery = 500;
+/** @type {ReturnType<typeof setTimeout> | null} */
 let following = null;
 let followed = -Infinity;
 function followRows(atOnce = false) {
     if (following !== null && !atOnce) {
         return;
     }
-    clearTimeout(following);
+    clearTimeout(following ?? undefined);
     const wait = atOnce ? 0 : Math.max(0, followed + followEvery - performance.now());
     following = setTimeout(() => requestAnimationFrame(() => {
         following = null;
@@ -93,6 +115,7 @@ const timeline = new Timeline(element('timeline'), (test) => {
 
 function summary() {
     const all = rows;
+    /** @type {(test: (row: Row) => boolean) => number} */
     const count = (test) => all.filter(test).length;
     const pictures = all.length === 1 ? '1 picture' : `${all.length} pictures`;
     const parts = [`${pictures} read`,
@@ -118,11 +141,13 @@ const batchesRead = 8; // read at once, at most
 const firstBatches = 4;
 const firstBatchesRead = 2;
 
+/** @param {Found[]} found */
 async function readAll(found) {
-    if (found.length === 0) {
+    if (found.length === 0 || !workers || !program) {
         return;
     }
-    const progress = element('progress');
+    const { bytesToRead, run } = workers;
+    const ownProgram = program;
     progress.max = found.length;
     progress.value = 0;
     element('status').textContent = `Reading ${found.length} files…`;
@@ -139,7 +164,7 @@ async function readAll(found) {
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
         const batchRuns = read.then((contents) => run(contents, paths))
-            .catch((error) => paths.map((path) => stoppedRun(program, path, error)))
+            .catch((error) => paths.map((path) => stoppedRun(ownProgram, path, error)))
             .then((done) => {
                 progress.value += done.length;
                 // Each run keeps its file, from which the browser shows the picture.
@@ -154,6 +179,7 @@ async function readAll(found) {
 }
 
 // A batch's runs: their rows to the table, their reports to the view and the reports' file.
+/** @param {PictureRun[]} runs */
 function show(runs) {
     element('results').hidden = false;
     table.add(runs);
@@ -161,6 +187,7 @@ function show(runs) {
     followRows();
 }
 
+/** @param {HTMLInputElement} input */
 function chosen(input) {
     const files = chosenFiles(input);
     input.value = '';
@@ -168,6 +195,11 @@ function chosen(input) {
 }
 
 // A text saved as a file of that name.
+/**
+ * @param {string} text
+ * @param {string} type
+ * @param {string} name
+ */
 function save(text, type, name) {
     const link = make('a');
     link.href = URL.createObjectURL(new Blob([text], { type }));
@@ -179,20 +211,21 @@ function save(text, type, name) {
 // The table as shown, and the reports of its rows: in their order, those the filter
 // hides left out.
 const shownRows = () => table.shownRuns().map(({ row }) => row);
-element('csv').addEventListener('click', () => save(csvOf(program, shownRows()), 'text/csv;charset=utf-8',
+element('csv').addEventListener('click', () => program && save(csvOf(program, shownRows()), 'text/csv;charset=utf-8',
     'picprobe.csv'));
 element('reports').addEventListener('click', () => save(reportsText(table.shownRuns()), 'text/plain;charset=utf-8',
     'picprobe-reports.txt'));
 
-element('files').addEventListener('change', (event) => chosen(event.target));
-element('folder').addEventListener('change', (event) => chosen(event.target));
+for (const input of choosers) {
+    input.addEventListener('change', () => chosen(input));
+}
 // A search box: Escape empties it, in each browser of its own accord.
-element('search').addEventListener('input', () => {
-    searched = element('search').value.toLowerCase();
+search.addEventListener('input', () => {
+    searched = search.value.toLowerCase();
     filterTable();
 });
-element('filter').addEventListener('change', () => {
-    showFilter = filters[element('filter').value];
+showChoice.addEventListener('change', () => {
+    showFilter = filters[showChoice.value];
     filterTable();
 });
 document.addEventListener('dragover', (event) => {
@@ -204,13 +237,16 @@ document.addEventListener('drop', async (event) => {
     event.preventDefault();
     document.body.classList.remove('dragging');
     try {
-        readAll(await droppedFiles(event.dataTransfer));
+        if (event.dataTransfer) {
+            readAll(await droppedFiles(event.dataTransfer));
+        }
     } catch (error) {
-        element('status').textContent = `The browser would not list what was dropped: ${error.message}`;
+        const message = error instanceof Error ? error.message : String(error);
+        element('status').textContent = `The browser would not list what was dropped: ${message}`;
     }
 });
 if (workers) {
-    for (const input of [element('files'), element('folder')]) {
+    for (const input of choosers) {
         input.disabled = false;
     }
     element('status').textContent = 'No pictures read yet.';

@@ -5,8 +5,11 @@
 import { make, valueColumns } from './table.js';
 import { endOf } from './report.js';
 
+/** @typedef {import('./report.js').PictureRun} PictureRun */
+
 // A report's lines as a terminal shows them: both streams in the order written, standard
 // error marked; then how the run ended.
+/** @param {PictureRun} run */
 function reportLines(run) {
     const pre = make('pre');
     pre.tabIndex = 0; // a report wider than its box scrolls, from the keyboard too
@@ -19,16 +22,27 @@ function reportLines(run) {
 export class PictureView {
     // `runsShown` answers the runs of the table's rows shown, in their order; `home` takes
     // the focus back when the element the view was opened from is gone with its row.
+    /**
+     * @param {HTMLDialogElement} dialog
+     * @param {() => PictureRun[]} runsShown
+     * @param {HTMLElement} home
+     */
     constructor(dialog, runsShown, home) {
         this.dialog = dialog;
         this.runsShown = runsShown;
         this.home = home;
+        /** @type {PictureRun | null} */
         this.run = null;
+        /** @type {HTMLElement | null} */
         this.opener = null;
+        /** @type {string | null} */
         this.url = null; // the object URL of the picture shown
-        dialog.querySelector('.previous').addEventListener('click', () => this.step(-1));
-        dialog.querySelector('.next').addEventListener('click', () => this.step(1));
-        dialog.querySelector('.close').addEventListener('click', () => dialog.close());
+        this.previous = this.button('.previous');
+        this.next = this.button('.next');
+        this.closer = this.button('.close');
+        this.previous.addEventListener('click', () => this.step(-1));
+        this.next.addEventListener('click', () => this.step(1));
+        this.closer.addEventListener('click', () => dialog.close());
         dialog.addEventListener('keydown', (event) => {
             if (event.key === 'ArrowLeft' || event.key === 'ArrowRight') {
                 event.preventDefault();
@@ -41,18 +55,33 @@ export class PictureView {
         });
     }
 
+    /** @param {string} selector */
+    button(selector) {
+        return /** @type {HTMLButtonElement} */ (this.dialog.querySelector(selector));
+    }
+
+    /** @param {string} selector */
+    part(selector) {
+        return /** @type {HTMLElement} */ (this.dialog.querySelector(selector));
+    }
+
+    /**
+     * @param {PictureRun} run
+     * @param {HTMLElement} opener
+     */
     open(run, opener) {
         this.opener = opener;
         this.show(run);
         if (!this.dialog.open) {
             this.dialog.showModal();
         }
-        this.dialog.querySelector('.close').focus();
+        this.closer.focus();
     }
 
+    /** @param {number} by */
     step(by) {
         const runs = this.runsShown();
-        const at = runs.indexOf(this.run);
+        const at = this.run ? runs.indexOf(this.run) : -1;
         const next = runs[at + by];
         if (next) {
             this.show(next);
@@ -62,19 +91,20 @@ export class PictureView {
     // The picture shown, decoded at full size, and its object URL, let go: only the
     // picture in view is held.
     letGo() {
-        this.dialog.querySelector('.view-picture').replaceChildren();
+        this.part('.view-picture').replaceChildren();
         if (this.url) {
             URL.revokeObjectURL(this.url);
             this.url = null;
         }
     }
 
+    /** @param {PictureRun} run */
     show(run) {
         this.letGo();
         this.run = run;
         const { row } = run;
-        this.dialog.querySelector('.view-title').textContent = row.file;
-        const picture = this.dialog.querySelector('.view-picture');
+        this.part('.view-title').textContent = row.file;
+        const picture = this.part('.view-picture');
         const img = make('img');
         img.alt = `The picture in ${row.file}`;
         img.addEventListener('error', () => img.replaceWith(make('p', 'The browser cannot show this file as a picture.',
@@ -89,17 +119,17 @@ export class PictureView {
         const values = make('dl');
         // The values as the table shows them.
         for (const [title, field, , shown] of valueColumns) {
-            values.append(make('dt', title), make('dd', shown ? shown(row[field]) : row[field]));
+            values.append(make('dt', title), make('dd', shown ? shown(row[field] ?? '') : row[field] ?? ''));
         }
-        this.dialog.querySelector('.view-values').replaceChildren(values);
-        this.dialog.querySelector('.view-report').replaceChildren(...reportLines(run));
+        this.part('.view-values').replaceChildren(values);
+        this.part('.view-report').replaceChildren(...reportLines(run));
         const runs = this.runsShown();
         const at = runs.indexOf(run);
         const focused = document.activeElement;
-        this.dialog.querySelector('.previous').disabled = at <= 0;
-        this.dialog.querySelector('.next').disabled = at < 0 || at === runs.length - 1;
-        if (focused?.disabled) { // the end of the rows: the focus stays in the view
-            this.dialog.querySelector('.close').focus();
+        this.previous.disabled = at <= 0;
+        this.next.disabled = at < 0 || at === runs.length - 1;
+        if (focused instanceof HTMLButtonElement && focused.disabled) { // the end of the rows: the focus stays in the view
+            this.closer.focus();
         }
     }
 }

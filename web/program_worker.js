@@ -5,10 +5,15 @@
 import { endOfFields, programOf } from './wasi_host.js';
 import { pictureRun, stoppedRun, unreadRun } from './report.js';
 
+/** @type {import('./wasi_host.js').Program} */
 let program;
 
 // One picture's run. A run that throws or traps gives its file a row that says so; the
 // next run starts afresh all the same (wasi_host.js).
+/**
+ * @param {string} path
+ * @param {Uint8Array | null} bytes
+ */
 function runOne(path, bytes) {
     if (bytes === null) {
         return unreadRun(program, path);
@@ -21,14 +26,19 @@ function runOne(path, bytes) {
 }
 
 // Each picture's first bytes (null for a file the browser could not read) and its path.
+/** @param {import('./program_pool.js').BatchMessage} message */
 function runBatch({ batch, contents, paths }) {
-    postMessage({ batch, runs: paths.map((path, i) => runOne(path, contents[i])) });
+    postMessage(/** @satisfies {import('./program_pool.js').RunsMessage} */ ({ batch, runs: paths.map((path, i) => runOne(path, contents[i])) }));
 }
 
-onmessage = ({ data }) => {
-    if (data.compiled) {
+onmessage = (
+    /** @type {MessageEvent<import('./program_pool.js').StartMessage | import('./program_pool.js').BatchMessage>} */ {
+        data,
+    },
+) => {
+    if ('compiled' in data) {
         program = programOf(data.compiled);
-        postMessage({ bytesToRead: endOfFields(program) });
+        postMessage(/** @satisfies {import('./program_pool.js').ReadyMessage} */ ({ bytesToRead: endOfFields(program) }));
     } else {
         runBatch(data);
     }

@@ -10,19 +10,34 @@
 // The value columns: heading, the row's field, whether it sorts as a number, and how the
 // cell (and the view) shows the value. The size shows as the report prints it and sorts by
 // width, then height; the shutter speed, N in the report, shows as the time it is, 1/N s.
+/** @typedef {import('./report.js').Row} Row */
+/** @typedef {import('./report.js').TextField} TextField */
+/** @typedef {import('./report.js').PictureRun} PictureRun */
+/** @typedef {[title: string, field: TextField, numeric?: boolean, shown?: (value: string) => string]} Column */
+/** @type {Column[]} */
 export const valueColumns = [
     ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Size', 'size', true], ['Quality', 'quality'],
     ['Shutter speed', 'shutter_speed', true, (value) => (value === '' ? '' : `1/${value} s`)],
     ['Aperture', 'aperture', true], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
     ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
 ];
+/** @type {(row: Row) => string} */
 const sizeOf = (row) => (row.height === '' ? row.width : `${row.width} x ${row.height}`);
+/** @type {(row: Row, field: TextField) => number} */
 const numberOf = (row, field) => (field === 'size'
     ? Number(row.width) * 65536 + Number(row.height) : Number(row[field]));
 // Text compared as the reader's language orders it; a collator is many times faster than
 // localeCompare over thousands of rows.
 const collator = new Intl.Collator();
 
+/**
+ * An element, with its text and class if given.
+ * @template {keyof HTMLElementTagNameMap} Tag
+ * @param {Tag} tag
+ * @param {string} [text]
+ * @param {string} [className]
+ * @returns {HTMLElementTagNameMap[Tag]}
+ */
 export function make(tag, text, className) {
     const made = document.createElement(tag);
     if (text !== undefined) {
@@ -37,10 +52,12 @@ export function make(tag, text, className) {
 // Spaces that a cell would collapse: a run of them, one at either end, or a tab or line
 // end. Only the few values with such spaces are laid out space for space.
 const collapsible = /[\t\n\f\r]|^ | $| {2}/;
+/** @type {<Tag extends 'td' | 'button'>(tag: Tag, text: string) => HTMLElementTagNameMap[Tag]} */
 const cellOf = (tag, text) => make(tag, text, collapsible.test(text) ? 'exact' : undefined);
 
 // The table's parts are laid out as grids (page.css), so each is given its role: browsers
 // drop the roles of table parts shown otherwise.
+/** @type {<Made extends HTMLElement>(element: Made, role: string) => Made} */
 const withRole = (element, role) => {
     element.setAttribute('role', role);
     return element;
@@ -63,6 +80,11 @@ const addedRowsWait = 500;
 
 // The picture in the file, decoded by the browser no larger than width by height, its
 // proportions kept: a bitmap as wide as the box, or, if that is too tall, as high.
+/**
+ * @param {Blob} file
+ * @param {number} width
+ * @param {number} height
+ */
 async function smallPicture(file, width, height) {
     const wide = await createImageBitmap(file, { resizeWidth: width, resizeQuality: 'high' });
     if (wide.height <= height) {
@@ -72,38 +94,60 @@ async function smallPicture(file, width, height) {
     return createImageBitmap(file, { resizeHeight: height, resizeQuality: 'high' });
 }
 
+/** @typedef {[run: PictureRun, tr: HTMLTableRowElement]} MadeRow */
+
 export class PictureTable {
+    /**
+     * @param {HTMLTableElement} table
+     * @param {(run: PictureRun, opener: HTMLElement) => void} openView
+     */
     constructor(table, openView) {
         this.table = table;
         this.body = table.tBodies[0];
-        this.box = table.closest('.scroll');
+        this.box = /** @type {HTMLElement} */ (table.closest('.scroll'));
+        /** @type {PictureRun[]} */
         this.runs = []; // every run, in the order read
+        /** @type {PictureRun[]} */
         this.order = []; // the runs shown, in the table's order
+        /** @type {PictureRun[]} */
         this.comingIn = []; // runs added since the order was last brought up to date
+        /** @type {Map<PictureRun, HTMLTableRowElement>} */
         this.made = new Map(); // run -> its row's element, for the rows made
         this.madeUntil = 0; // the index in the order after the last row made
+        /** @type {WeakMap<HTMLTableRowElement, PictureRun>} */
         this.runOfRow = new WeakMap(); // and back
+        /** @type {Map<PictureRun, number>} */
         this.heights = new Map(); // run -> its row's height, once measured
         this.rowHeight = 56; // the height taken for a row not measured yet: a guess, at first
+        /** @type {Float64Array | null} */
         this.tops = null; // where each row of the order begins, and after them the end
         this.measureAll = false; // whether the rows made are to be measured again
-        this.sorted = null; // {field, numeric, ascending}
+        /** @type {{ field: TextField, numeric: boolean, ascending: boolean } | null} */
+        this.sorted = null;
+        /** @type {(row: Row) => boolean} */
         this.shown = () => true;
         this.decoding = 0;
-        this.toDecode = []; // [run, tr] whose pictures wait to be decoded
+        /** @type {MadeRow[]} */
+        this.toDecode = []; // rows whose pictures wait to be decoded
+        /** @type {ReturnType<typeof setTimeout> | undefined} */
+        this.waiting = undefined; // the wait for rows added below those made
+        this.updating = false; // whether a frame will bring the rows up to date
         this.buildHeadings();
         // One listener for every row: a row's name or picture opens the view.
         this.body.addEventListener('click', (event) => {
-            const tr = event.target.closest('tr');
-            if (tr && event.target.closest('th button, .thumbnail')) {
-                openView(this.runOfRow.get(tr), tr.cells[1].firstChild);
+            const target = /** @type {Element} */ (event.target);
+            const tr = target.closest('tr');
+            const run = tr && this.runOfRow.get(tr);
+            if (tr && run && target.closest('th button, .thumbnail')) {
+                openView(run, /** @type {HTMLElement} */ (tr.cells[1].firstChild));
             }
         });
         // A name that takes the focus is brought into the box, and the rows around it made
         // at once: the next Tab finds the next name made, however fast the keys come.
         this.body.addEventListener('focusin', (event) => {
-            const tr = event.target.closest('tr');
-            if (tr && event.target.closest('th button')) {
+            const target = /** @type {Element} */ (event.target);
+            const tr = target.closest('tr');
+            if (tr && target.closest('th button')) {
                 tr.scrollIntoView({ block: 'nearest' });
                 this.makeRowsInView();
             }
@@ -118,15 +162,16 @@ export class PictureTable {
     }
 
     buildHeadings() {
-        const headings = this.table.tHead.rows[0];
+        const headings = this.headings().rows[0];
         headings.setAttribute('aria-rowindex', '1');
+        /** @type {(title: string, field?: TextField, numeric?: boolean) => void} */
         const heading = (title, field, numeric) => {
             const th = withRole(make('th'), 'columnheader');
             th.scope = 'col';
             if (field) {
                 const button = make('button', title);
                 button.type = 'button';
-                button.addEventListener('click', () => this.sortBy(th, field, numeric));
+                button.addEventListener('click', () => this.sortBy(th, field, Boolean(numeric)));
                 th.append(button);
             } else {
                 th.textContent = title;
@@ -140,7 +185,13 @@ export class PictureTable {
         }
     }
 
+    // The table's head, which its markup holds.
+    headings() {
+        return /** @type {HTMLTableSectionElement} */ (this.table.tHead);
+    }
+
     // Adds the runs' rows; the table is busy until `finish`.
+    /** @param {PictureRun[]} runs */
     add(runs) {
         for (const run of runs) {
             run.row.size = sizeOf(run.row); // the table's and the view's, not the CSV's
@@ -174,10 +225,15 @@ export class PictureTable {
         return this.order;
     }
 
+    /**
+     * @param {HTMLTableCellElement} th
+     * @param {TextField} field
+     * @param {boolean} numeric
+     */
     sortBy(th, field, numeric) {
         const ascending = !(this.sorted && this.sorted.field === field && this.sorted.ascending);
         this.sorted = { field, numeric, ascending };
-        for (const other of th.parentElement.children) {
+        for (const other of th.parentElement?.children ?? []) {
             other.removeAttribute('aria-sort');
         }
         th.setAttribute('aria-sort', ascending ? 'ascending' : 'descending');
@@ -185,6 +241,7 @@ export class PictureTable {
         this.fromTheTop();
     }
 
+    /** @param {(row: Row) => boolean} shown */
     filter(shown) {
         this.shown = shown;
         this.order = this.runs.filter((run) => shown(run.row));
@@ -203,12 +260,15 @@ export class PictureTable {
     }
 
     // The sorted order: empty cells last either way; equal values by file name.
+    /** @returns {(a: PictureRun, b: PictureRun) => number} */
     comparison() {
-        const { field, numeric, ascending } = this.sorted;
-        const key = (run) => run.row[field];
+        const { field, numeric, ascending } = /** @type {NonNullable<PictureTable['sorted']>} */ (this.sorted);
+        /** @type {(run: PictureRun) => string} */
+        const key = (run) => run.row[field] ?? '';
+        /** @type {(a: PictureRun, b: PictureRun) => number} */
         const byValue = numeric ? (a, b) => numberOf(a.row, field) - numberOf(b.row, field)
             : (a, b) => collator.compare(key(a), key(b));
-        return (a, b) => (key(a) === '') - (key(b) === '')
+        return (a, b) => Number(key(a) === '') - Number(key(b) === '')
             || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
             || collator.compare(a.row.file, b.row.file);
     }
@@ -239,6 +299,7 @@ export class PictureTable {
         this.order = merged.concat(this.order.slice(i));
     }
 
+    /** @param {PictureRun} run */
     heightOf(run) {
         return this.heights.get(run) ?? this.rowHeight;
     }
@@ -255,6 +316,7 @@ export class PictureTable {
     }
 
     // The first row that ends below `y`.
+    /** @param {number} y */
     rowEndingBelow(y) {
         const tops = this.rowTops();
         let low = 0;
@@ -271,6 +333,7 @@ export class PictureTable {
     }
 
     // The rows brought up to date within `wait` ms, at a frame.
+    /** @param {number} wait */
     updateWithin(wait) {
         if (this.waiting === undefined) {
             this.waiting = setTimeout(() => {
@@ -297,7 +360,7 @@ export class PictureTable {
     makeRowsInView() {
         this.bringInRuns();
         this.table.setAttribute('aria-rowcount', String(this.order.length + 1));
-        const top = this.box.scrollTop - this.table.tHead.offsetHeight;
+        const top = this.box.scrollTop - this.headings().offsetHeight;
         const atEnd = this.box.scrollTop > 0 && this.box.scrollTop + this.box.clientHeight >= this.box.scrollHeight - 1;
         const first = this.rowEndingBelow(top - rowsAhead);
         const last = Math.min(this.order.length, this.rowEndingBelow(top + this.box.clientHeight + rowsAhead) + 1);
@@ -315,13 +378,20 @@ export class PictureTable {
 
     // The rows from `first` to before `last` made, in order, and the others taken out;
     // answers those made anew.
+    /**
+     * @param {number} first
+     * @param {number} last
+     * @returns {MadeRow[]}
+     */
     makeRows(first, last) {
         const wanted = new Set(this.order.slice(first, last));
         // A name with the focus, about to go with its row, leaves the focus to the box
         // first: taken out with the focus, Chromium lays the box out at once, before the
         // body is padded again, and cuts its scroll short.
-        const focused = document.activeElement?.closest('tbody tr');
-        if (focused && this.body.contains(focused) && !wanted.has(this.runOfRow.get(focused))) {
+        const focused = /** @type {HTMLTableRowElement | null | undefined} */ (
+            document.activeElement?.closest('tbody tr'));
+        const focusedRun = focused && this.runOfRow.get(focused);
+        if (focused && this.body.contains(focused) && !(focusedRun && wanted.has(focusedRun))) {
             this.box.focus({ preventScroll: true });
         }
         for (const [run, tr] of this.made) {
@@ -330,7 +400,9 @@ export class PictureTable {
                 this.made.delete(run);
             }
         }
+        /** @type {MadeRow[]} */
         const newRows = [];
+        /** @type {ChildNode | null} */
         let next = this.body.firstChild;
         for (let i = first; i < last; i++) {
             const run = this.order[i];
@@ -356,6 +428,10 @@ export class PictureTable {
     }
 
     // The body's padding stands for the rows not made, above and below.
+    /**
+     * @param {number} first
+     * @param {number} last
+     */
     padAround(first, last) {
         const tops = this.rowTops();
         this.body.style.paddingTop = `${tops[first]}px`;
@@ -364,6 +440,7 @@ export class PictureTable {
 
     // The heights of the rows given, [run, tr]; answers whether any differs from the height
     // taken.
+    /** @param {MadeRow[]} rows */
     measure(rows) {
         const heights = rows.map(([, tr]) => tr.getBoundingClientRect().height);
         let differs = false;
@@ -383,6 +460,7 @@ export class PictureTable {
         return differs;
     }
 
+    /** @param {PictureRun} run */
     rowOf(run) {
         const { row } = run;
         const tr = withRole(make('tr'), 'row');
@@ -399,11 +477,12 @@ export class PictureTable {
         tr.append(withRole(make('td', undefined, 'picture'), 'cell'), name);
         tr.cells[0].append(thumbnail);
         for (const [, field, , shown] of valueColumns) {
-            tr.append(withRole(cellOf('td', shown ? shown(row[field]) : row[field]), 'cell'));
+            tr.append(withRole(cellOf('td', shown ? shown(row[field] ?? '') : row[field] ?? ''), 'cell'));
         }
         return tr;
     }
 
+    /** @param {MadeRow[]} newRows */
     decodeSoon(newRows) {
         this.toDecode.push(...newRows);
         this.decodeNext();
@@ -412,10 +491,10 @@ export class PictureTable {
     // The next pictures of rows still made, a few at a time.
     decodeNext() {
         while (this.decoding < decodesAtOnce && this.toDecode.length > 0) {
-            const [run, tr] = this.toDecode.shift();
+            const [run, tr] = /** @type {MadeRow} */ (this.toDecode.shift());
             if (this.made.get(run) === tr) {
                 this.decoding++;
-                this.showPicture(run, tr.querySelector('.thumbnail')).finally(() => {
+                this.showPicture(run, /** @type {HTMLElement} */ (tr.querySelector('.thumbnail'))).finally(() => {
                     this.decoding--;
                     this.decodeNext();
                 });
@@ -426,6 +505,10 @@ export class PictureTable {
     // The picture, from the file itself, decoded by the browser at the size it is shown;
     // its bitmap is let go once drawn, and its canvas goes with the row. The page never
     // reads its bytes. A file the browser cannot show gets a plain placeholder.
+    /**
+     * @param {PictureRun} run
+     * @param {HTMLElement} box
+     */
     async showPicture(run, box) {
         const placeholder = () => {
             box.replaceChildren(make('span', 'No picture', 'no-picture'));
@@ -448,7 +531,7 @@ export class PictureTable {
             return;
         }
         // Drawn within the box, centred, as large as it fits.
-        canvas.getContext('2d').drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
+        /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d')).drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
         bitmap.close();
         box.classList.add('drawn');
     }

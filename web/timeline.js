@@ -5,6 +5,30 @@
 // two busy ones is a gap, not 365 empty days.
 import { make } from './table.js';
 
+/** @typedef {import('./report.js').Row} Row */
+/** @typedef {import('./report.js').DateField} DateField */
+/**
+ * A date as its day (days since 1 January 1970), month (months since the year 0) and year.
+ * @typedef {{ day: number, month: number, year: number }} DayMonthYear
+ */
+/**
+ * A kind of period: its name, the number of a date's period, and a period's name by its
+ * number, in full and in short.
+ * @typedef {Object} Unit
+ * @property {string} name
+ * @property {(date: DayMonthYear) => number} of
+ * @property {(key: number) => string} label
+ * @property {(key: number) => string} short
+ */
+/**
+ * A bar: its period's number and names, its pictures, and those whose dates disagree.
+ * @typedef {{ key: number, label: string, short: string, count: number, disagree: number }} Bar
+ */
+/**
+ * The period chosen: the date counted by, the unit, the period's number and its name.
+ * @typedef {{ field: DateField, unit: string, key: number, label: string }} Period
+ */
+
 const monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
     'October', 'November', 'December'];
 const dayLength = 86400000;
@@ -12,6 +36,10 @@ const dayLength = 86400000;
 // A date as the camera prints it, "1999:08:14 16:05:31", as its day (days since
 // 1 January 1970), month (months since the year 0) and year. Null for no date: an empty
 // value, text, or a date that is none ("0000:00:00 00:00:00", a month 13, 30 February).
+/**
+ * @param {string} text
+ * @returns {DayMonthYear | null}
+ */
 function dateOf(text) {
     const parts = /^(\d{4}):(\d{2}):(\d{2}) (\d{2}):(\d{2}):(\d{2})$/.exec(text);
     if (!parts) {
@@ -31,23 +59,29 @@ function dateOf(text) {
 
 // A row's date, worked out once for each row and date and kept with the row: the
 // timeline is drawn again from every row read as more rows come.
+/**
+ * @param {Row} row
+ * @param {DateField} field
+ * @returns {DayMonthYear | null}
+ */
 function dateOfRow(row, field) {
     row.dates ??= {};
-    if (row.dates[field] === undefined) {
-        row.dates[field] = dateOf(row[field]);
-    }
-    return row.dates[field];
+    return (row.dates[field] ??= dateOf(row[field]));
 }
 
+/** @type {(day: number) => Date} */
 const dateOfDay = (day) => new Date(day * dayLength);
+/** @type {(day: number) => string} */
 const dayMonthYear = (day) => {
     const date = dateOfDay(day);
     return `${date.getUTCDate()} ${monthNames[date.getUTCMonth()]} ${date.getUTCFullYear()}`;
 };
+/** @type {(day: number) => string} */
 const dayMonth = (day) => `${dateOfDay(day).getUTCDate()} ${monthNames[dateOfDay(day).getUTCMonth()].slice(0, 3)}`;
 
 // The periods, finest first: each numbers a date's period (consecutive periods by
 // consecutive numbers) and names a period by its number, in full and in short.
+/** @type {Unit[]} */
 const units = [
     { name: 'day', of: ({ day }) => day, label: dayMonthYear, short: dayMonth },
     // Weeks begin on a Monday: 1 January 1970 was a Thursday.
@@ -60,12 +94,20 @@ const units = [
 // The finest period whose span has at most this many periods, with or without pictures.
 const periodsAtMost = 60;
 
+/** @type {(count: number) => string} */
 const pictures = (count) => (count === 1 ? '1 picture' : `${count} pictures`);
 
 // The bars of the rows by the date in `field`: [{key, label, short, count, disagree}] in
 // time order, the period's unit, and how many rows have no date there.
+/**
+ * @param {Row[]} rows
+ * @param {DateField} field
+ * @returns {{ bars: Bar[], unit: Unit | null, undated: number }}
+ */
 function periodsOf(rows, field) {
+    /** @type {DayMonthYear | null} */
     let first = null;
+    /** @type {DayMonthYear | null} */
     let last = null;
     let undated = 0;
     for (const row of rows) {
@@ -77,13 +119,16 @@ function periodsOf(rows, field) {
             last = last && last.day >= date.day ? last : date;
         }
     }
-    if (first === null) {
+    if (first === null || last === null) {
         return { bars: [], unit: null, undated };
     }
+    const [from, to] = [first, last];
     // Counted in an array by period from the first; years too many for one, in a map.
-    const unit = units.find(({ of }) => of(last) - of(first) < periodsAtMost) ?? units.at(-1);
-    const start = unit.of(first);
-    const counts = unit.of(last) - start < periodsAtMost ? [] : new Map();
+    const unit = units.find(({ of }) => of(to) - of(from) < periodsAtMost) ?? units[units.length - 1];
+    const start = unit.of(from);
+    /** @typedef {{ key: number, count: number, disagree: number }} Counted */
+    /** @type {Counted[] | Map<number, Counted>} */
+    const counts = unit.of(to) - start < periodsAtMost ? [] : new Map();
     for (const row of rows) {
         const date = dateOfRow(row, field);
         if (date !== null) {
@@ -108,22 +153,30 @@ function periodsOf(rows, field) {
 }
 
 // A bar's name: its period and its counts.
+/** @param {Bar} bar */
 function barName({ label, count, disagree }) {
     return `${label}: ${pictures(count)}${disagree > 0 ? `, ${disagree} whose dates disagree` : ''}`;
 }
 
 export class Timeline {
     // `chosen(test)` is told the rows to show: a test of a row, or null for every row.
+    /**
+     * @param {HTMLElement} section
+     * @param {(test: ((row: Row) => boolean) | null) => void} chosen
+     */
     constructor(section, chosen) {
         this.section = section;
         this.chosen = chosen;
-        this.bars = section.querySelector('.timeline-bars');
-        this.summary = section.querySelector('.timeline-summary');
-        this.undated = section.querySelector('.timeline-undated');
-        this.choice = section.querySelector('.timeline-choice');
-        this.dateField = section.querySelector('select');
+        this.bars = /** @type {HTMLElement} */ (section.querySelector('.timeline-bars'));
+        this.summary = /** @type {HTMLElement} */ (section.querySelector('.timeline-summary'));
+        this.undated = /** @type {HTMLElement} */ (section.querySelector('.timeline-undated'));
+        this.choice = /** @type {HTMLButtonElement} */ (section.querySelector('.timeline-choice'));
+        this.dateField = /** @type {HTMLSelectElement} */ (section.querySelector('select'));
+        /** @type {Row[]} */
         this.rows = [];
-        this.period = null; // the period chosen: {field, unit, key, label}
+        /** @type {Period | null} */
+        this.period = null; // the period chosen
+        /** @type {number | null} */
         this.focusedKey = null; // the bar that takes the focus in the timeline
         this.dateField.addEventListener('change', () => {
             this.choose(null);
@@ -140,19 +193,25 @@ export class Timeline {
     }
 
     // Draws the timeline of the rows, the same array as they grow.
+    /** @param {Row[]} rows */
     show(rows) {
         this.rows = rows;
         this.section.hidden = false;
         this.draw();
     }
 
+    // The date counted by.
+    field() {
+        return /** @type {DateField} */ (this.dateField.value);
+    }
+
     draw() {
-        const field = this.dateField.value;
+        const field = this.field();
         const { bars, unit, undated } = periodsOf(this.rows, field);
         const dated = bars.reduce((sum, bar) => sum + bar.count, 0);
         this.summary.textContent = bars.length === 0 ? 'No file has a date.'
             : bars.length === 1 ? `${pictures(dated)} in ${bars[0].label}`
-                : `${pictures(dated)} from ${bars[0].label} to ${bars.at(-1).label}`;
+                : `${pictures(dated)} from ${bars[0].label} to ${bars[bars.length - 1].label}`;
         this.undated.textContent = undated === 0 ? ''
             : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
         const hadFocus = this.bars.contains(document.activeElement);
@@ -160,6 +219,7 @@ export class Timeline {
             this.focusedKey = bars[0]?.key ?? null;
         }
         const most = Math.max(1, ...bars.map((bar) => bar.count));
+        /** @type {HTMLElement[]} */
         const made = [];
         bars.forEach((bar, i) => {
             if (i > 0 && bar.key !== bars[i - 1].key + 1) {
@@ -167,23 +227,33 @@ export class Timeline {
                 gap.setAttribute('aria-hidden', 'true');
                 made.push(gap);
             }
-            made.push(this.barOf(bar, unit, most));
+            made.push(this.barOf(bar, /** @type {Unit} */ (unit), most));
         });
         this.bars.replaceChildren(...made);
         if (hadFocus) {
-            this.bars.querySelector('[tabindex="0"]')?.focus();
+            this.focusBar();
         }
     }
 
+    // The bar that takes the focus in the timeline, focused.
+    focusBar() {
+        /** @type {HTMLElement | null} */ (this.bars.querySelector('[tabindex="0"]'))?.focus();
+    }
+
+    /**
+     * @param {Bar} bar
+     * @param {Unit} unit
+     * @param {number} most
+     */
     barOf(bar, unit, most) {
         const button = make('button', undefined, 'timeline-bar');
         button.type = 'button';
         button.setAttribute('aria-label', barName(bar));
         const chosen = this.period && this.period.unit === unit.name && this.period.key === bar.key
-            && this.period.field === this.dateField.value;
+            && this.period.field === this.field();
         button.setAttribute('aria-pressed', String(Boolean(chosen)));
         button.tabIndex = bar.key === this.focusedKey ? 0 : -1;
-        button.dataset.key = bar.key;
+        button.dataset.key = String(bar.key);
         const column = make('span', undefined, 'timeline-column');
         const agree = make('span', undefined, 'timeline-agree');
         const disagree = make('span', undefined, 'timeline-disagree');
@@ -194,17 +264,20 @@ export class Timeline {
         button.append(column, make('span', bar.short, 'timeline-label'));
         button.addEventListener('click', () => {
             this.focusedKey = bar.key;
-            this.choose({ field: this.dateField.value, unit: unit.name, key: bar.key, label: bar.label });
+            this.choose({ field: this.field(), unit: unit.name, key: bar.key, label: bar.label });
             this.draw();
         });
         return button;
     }
 
     // The arrow keys, Home and End move between the bars; Enter chooses one.
+    /** @param {KeyboardEvent} event */
     move(event) {
         const buttons = [...this.bars.querySelectorAll('button')];
-        const at = buttons.indexOf(document.activeElement);
-        const to = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: buttons.length - 1 }[event.key];
+        const at = buttons.indexOf(/** @type {HTMLButtonElement} */ (document.activeElement));
+        /** @type {Record<string, number>} */
+        const steps = { ArrowLeft: at - 1, ArrowRight: at + 1, Home: 0, End: buttons.length - 1 };
+        const to = steps[event.key];
         if (at < 0 || to === undefined || !buttons[to]) {
             return;
         }
@@ -216,12 +289,13 @@ export class Timeline {
     }
 
     // Shows the period's pictures only, or, given null, every picture.
+    /** @param {Period | null} period */
     choose(period) {
         this.period = period;
         this.choice.hidden = !period;
         if (period) {
-            const unit = units.find(({ name }) => name === period.unit);
-            this.choice.querySelector('.timeline-choice-text').textContent = `Taken in ${period.label}`;
+            const unit = /** @type {Unit} */ (units.find(({ name }) => name === period.unit));
+            /** @type {HTMLElement} */ (this.choice.querySelector('.timeline-choice-text')).textContent = `Taken in ${period.label}`;
             this.chosen((row) => {
                 const date = dateOfRow(row, period.field);
                 return date !== null && unit.of(date) === period.key;
@@ -236,7 +310,7 @@ export class Timeline {
         this.choose(null);
         this.draw();
         if (focused) {
-            this.bars.querySelector('[tabindex="0"]')?.focus();
+            this.focusBar();
         }
     }
 }
