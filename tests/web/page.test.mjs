@@ -113,7 +113,7 @@ function test(name, ...rest) {
 // A case that this engine's driver cannot run is skipped, and says why.
 const unless = (...whats) => {
     const what = whats.find((each) => engine.cannot[each]);
-    return what ? { skip: `${engine.name}: ${engine.cannot[what]}` } : {};
+    return what ? { skip: `${engine.engineName}: ${engine.cannot[what]}` } : {};
 };
 
 // A fresh page with the program loaded.
@@ -660,16 +660,16 @@ test('a dropped file whose handle or entry no longer gives its file is named unr
                     : { file: (done, failed) => failed(new DOMException('gone', 'NotFoundError')) });
                 const { webkitGetAsEntry } = DataTransferItem.prototype;
                 DataTransferItem.prototype.webkitGetAsEntry = function listed() {
-                    const dropped = webkitGetAsEntry.call(this);
-                    const { createReader } = dropped;
-                    dropped.createReader = () => {
-                        const reader = createReader.call(dropped);
+                    const folderEntry = webkitGetAsEntry.call(this);
+                    const { createReader } = folderEntry;
+                    folderEntry.createReader = () => {
+                        const reader = createReader.call(folderEntry);
                         const { readEntries } = reader;
                         reader.readEntries = (done, failed) =>
                             readEntries.call(reader, (entries) => done(entries.map(gone)), failed);
                         return reader;
                     };
-                    return dropped;
+                    return folderEntry;
                 };
             }],
         };

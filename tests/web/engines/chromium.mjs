@@ -5,7 +5,7 @@ import { chromium } from 'playwright-core';
 import { AxeBuilder } from '@axe-core/playwright';
 import { optionIndex } from './shared.mjs';
 
-export const name = 'Chromium';
+export const engineName = 'Chromium';
 // What this engine's driver cannot do, by case: none.
 export const cannot = {};
 
@@ -73,7 +73,7 @@ function pageOf(page) {
         type: (name, text) => page.getByRole('searchbox', { name, exact: true }).fill(text),
         // The column whose heading is the button.
         sortOf: (column) => button(column)
-            .evaluate((button) => button.closest('th').getAttribute('aria-sort')),
+            .evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
         // The filter, from the keyboard: to the first option, then down to the one wanted.
         async show(option) {
             const filter = page.getByRole('combobox', { name: 'Show' });

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { axeSource, downloaded, optionIndex } from './shared.mjs';
 
-export const name = 'Firefox';
+export const engineName = 'Firefox';
 export const cannot = {
     drop: 'WebDriver BiDi has no way to drop files from the operating system on a page',
     chooseFolder: 'WebDriver BiDi sets no folder on a folder input (Firefox: "File error: Is directory")',
@@ -89,7 +89,7 @@ function pageOf(page, context, downloads) {
         resize: (width, height) => page.setViewport({ width, height }),
         // The column whose heading is the button.
         sortOf: async (column) => (await button(column))
-            .evaluate((button) => button.closest('th').getAttribute('aria-sort')),
+            .evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
         // The filter, from the keyboard: to the first option, then down to the one wanted.
         async show(option) {
             const filter = await one('combobox', 'Show');

@@ -7,7 +7,7 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
 import { axeSource, optionIndex } from './shared.mjs';
 
-export const name = 'WebKit';
+export const engineName = 'WebKit';
 export const cannot = {
     drop: 'WebDriver has no way to drop files from the operating system on a page',
     colorScheme: 'WebDriver sets no colour scheme',
