@@ -9,7 +9,16 @@
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh, under xvfb-run
 //   for WebKit)
 import { execFileSync } from 'node:child_process';
-import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import {
+    existsSync,
+    linkSync,
+    mkdirSync,
+    mkdtempSync,
+    readFileSync,
+    readdirSync,
+    rmSync,
+    writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -29,25 +38,34 @@ const engines = [
 // 0 and an end of block, one-bit codes both), which the browser decodes like any other.
 function fullSizePicture() {
     const exif = readFileSync(sample).subarray(0, 488);
-    const segment = (marker, body) => Buffer.concat([Buffer.from([0xff, marker, (body.length + 2) >> 8,
-        (body.length + 2) & 0xff]), Buffer.from(body)]);
+    const segment = (marker, body) =>
+        Buffer.concat([
+            Buffer.from([0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff]),
+            Buffer.from(body),
+        ]);
     const oneCode = [1, ...Array(15).fill(0), 0];
     const blocks = (1344 / 8) * (1024 / 8);
-    return Buffer.concat([exif,
+    return Buffer.concat([
+        exif,
         segment(0xdb, [0, ...Array(64).fill(1)]),
         segment(0xc0, [8, 1024 >> 8, 1024 & 0xff, 1344 >> 8, 1344 & 0xff, 1, 1, 0x11, 0]),
-        segment(0xc4, [0x00, ...oneCode]), segment(0xc4, [0x10, ...oneCode]),
+        segment(0xc4, [0x00, ...oneCode]),
+        segment(0xc4, [0x10, ...oneCode]),
         segment(0xda, [1, 1, 0x00, 0, 63, 0]),
-        Buffer.alloc((blocks * 2) / 8), Buffer.from([0xff, 0xd9])]);
+        Buffer.alloc((blocks * 2) / 8),
+        Buffer.from([0xff, 0xd9]),
+    ]);
 }
 
 // The memory of the engine's processes now, in MiB: the sum of their proportional set
 // sizes, each shared page counted once across them.
 function memoryOf(engine) {
-    const names = { chromium: /^chromium/,
+    const names = {
+        chromium: /^chromium/,
         // A page opened from disk has a content process of its own, "file:// Content".
         firefox: /^(firefox|Web Content|file:\/\/ Content|Isolated|RDD|Socket|Privileged|Utility|WebExtensions)/,
-        webkit: /^(WebKit|MiniBrowser)/ }[engine];
+        webkit: /^(WebKit|MiniBrowser)/,
+    }[engine];
     let kilobytes = 0;
     for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
         try {
@@ -121,7 +139,12 @@ window.bareRead = async (way, where) => {
 };
 </script>`;
 
-const ways = [['streams', 'page'], ['slices', 'page'], ['streams', 'workers'], ['slices', 'workers']];
+const ways = [
+    ['streams', 'page'],
+    ['slices', 'page'],
+    ['streams', 'workers'],
+    ['slices', 'workers'],
+];
 
 // The best of two runs of each way, in ms; and the memory of the engine's processes with
 // the bare page open, once the files are chosen, and once read the first way (as the page
@@ -132,16 +155,20 @@ async function bareReads(browser, engine, names) {
     const page = await browser.open(pathToFileURL(file).href);
     const memory = [memoryOf(engine)];
     await page.chooseFiles(names);
-    await page.evaluate(() => new Promise((chosen) => {
-        const look = () => (document.getElementById('files').files.length > 0 ? chosen() : setTimeout(look, 10));
-        look();
-    }));
+    await page.evaluate(
+        () =>
+            new Promise((chosen) => {
+                const look = () =>
+                    document.getElementById('files').files.length > 0 ? chosen() : setTimeout(look, 10);
+                look();
+            }),
+    );
     memory.push(memoryOf(engine));
     const took = [];
     for (const [way, where] of ways) {
         const runs = [];
         for (let run = 0; run < 2; run++) {
-            runs.push(await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where]) ?? NaN);
+            runs.push((await page.evaluate(([w, at]) => window.bareRead(w, at), [way, where])) ?? NaN);
             if (memory.length === 2) {
                 memory.push(memoryOf(engine));
             }
@@ -163,52 +190,65 @@ async function pageRun(browser, engine, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.evaluate(() => {
-        document.getElementById('files').addEventListener('change', () => {
-            const chosenAt = performance.now();
-            const since = () => performance.now() - chosenAt;
-            const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
-            const box = document.querySelector('.scroll');
-            const rows = new MutationObserver(() => {
-                rows.disconnect();
-                // The table's box brought into view, below the timeline, as a user scrolls to it.
-                box.scrollIntoView();
-                afterFrame(() => {
-                    window.benchTable = since();
+        document.getElementById('files').addEventListener(
+            'change',
+            () => {
+                const chosenAt = performance.now();
+                const since = () => performance.now() - chosenAt;
+                const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
+                const box = document.querySelector('.scroll');
+                const rows = new MutationObserver(() => {
+                    rows.disconnect();
+                    // The table's box brought into view, below the timeline, as a user scrolls to it.
+                    box.scrollIntoView();
+                    afterFrame(() => {
+                        window.benchTable = since();
+                    });
+                    // The pictures of the rows in view, all drawn (or given their placeholder).
+                    const drawn = () => {
+                        const inView = [...document.querySelectorAll('tbody .thumbnail')].filter(
+                            (thumb) =>
+                                thumb.getBoundingClientRect().top <
+                                Math.min(box.getBoundingClientRect().bottom, window.innerHeight),
+                        );
+                        if (inView.length > 0 && inView.every((thumb) => thumb.classList.contains('drawn'))) {
+                            window.benchPictures = since();
+                        } else {
+                            requestAnimationFrame(drawn);
+                        }
+                    };
+                    requestAnimationFrame(drawn);
                 });
-                // The pictures of the rows in view, all drawn (or given their placeholder).
-                const drawn = () => {
-                    const inView = [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) =>
-                        thumb.getBoundingClientRect().top < Math.min(box.getBoundingClientRect().bottom,
-                            window.innerHeight));
-                    if (inView.length > 0 && inView.every((thumb) => thumb.classList.contains('drawn'))) {
-                        window.benchPictures = since();
+                rows.observe(document.querySelector('tbody'), { childList: true });
+                const progress = document.getElementById('progress');
+                const listed = () => {
+                    if (
+                        / read;/.test(document.getElementById('status').textContent) &&
+                        progress.value === progress.max &&
+                        !document.querySelector('[aria-busy=true]')
+                    ) {
+                        window.benchListed = since();
                     } else {
-                        requestAnimationFrame(drawn);
+                        requestAnimationFrame(listed);
                     }
                 };
-                requestAnimationFrame(drawn);
-            });
-            rows.observe(document.querySelector('tbody'), { childList: true });
-            const progress = document.getElementById('progress');
-            const listed = () => {
-                if (/ read;/.test(document.getElementById('status').textContent) && progress.value === progress.max
-                    && !document.querySelector('[aria-busy=true]')) {
-                    window.benchListed = since();
-                } else {
-                    requestAnimationFrame(listed);
-                }
-            };
-            requestAnimationFrame(listed);
-        }, { capture: true });
+                requestAnimationFrame(listed);
+            },
+            { capture: true },
+        );
     });
     try {
         await page.chooseFiles(names);
         await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
-        const [table, pictures, listed] = await page.evaluate(() => new Promise((done) => {
-            const measures = () => [window.benchTable, window.benchPictures, window.benchListed];
-            const look = () => (measures().includes(undefined) ? requestAnimationFrame(look) : done(measures()));
-            look();
-        }));
+        const [table, pictures, listed] = await page.evaluate(
+            () =>
+                new Promise((done) => {
+                    const measures = () => [window.benchTable, window.benchPictures, window.benchListed];
+                    const look = () =>
+                        measures().includes(undefined) ? requestAnimationFrame(look) : done(measures());
+                    look();
+                }),
+        );
         const elements = await page.evaluate(() => document.getElementsByTagName('*').length);
         const memory = memoryOf(engine);
         const heading = await page.evaluate(headingAnswer);
@@ -237,33 +277,46 @@ async function scrollThrough(browser, engine, names) {
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.chooseFiles(names);
     await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
-    const scrollTo = (row) => page.evaluate((last) => new Promise((done) => {
-        const box = document.querySelector('.scroll');
-        box.scrollIntoView();
-        let steps = 0;
-        const drawn = () => [...document.querySelectorAll('tbody .thumbnail')].filter((thumb) => {
-            const at = thumb.getBoundingClientRect();
-            const within = box.getBoundingClientRect();
-            return at.bottom > within.top && at.top < within.bottom;
-        }).every((thumb) => thumb.classList.contains('drawn'));
-        const lastMade = () => Number(document.querySelector('tbody tr:last-child')?.getAttribute('aria-rowindex') ?? 0);
-        const next = () => {
-            if (!drawn()) {
-                requestAnimationFrame(next);
-            } else if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || lastMade() > last || steps === 40) {
-                done(lastMade() - 1);
-            } else {
-                box.scrollTop += box.clientHeight;
-                steps++;
-                requestAnimationFrame(next);
-            }
-        };
-        next();
-    }), row);
+    const scrollTo = (row) =>
+        page.evaluate(
+            (last) =>
+                new Promise((done) => {
+                    const box = document.querySelector('.scroll');
+                    box.scrollIntoView();
+                    let steps = 0;
+                    const drawn = () =>
+                        [...document.querySelectorAll('tbody .thumbnail')]
+                            .filter((thumb) => {
+                                const at = thumb.getBoundingClientRect();
+                                const within = box.getBoundingClientRect();
+                                return at.bottom > within.top && at.top < within.bottom;
+                            })
+                            .every((thumb) => thumb.classList.contains('drawn'));
+                    const lastMade = () =>
+                        Number(document.querySelector('tbody tr:last-child')?.getAttribute('aria-rowindex') ?? 0);
+                    const next = () => {
+                        if (!drawn()) {
+                            requestAnimationFrame(next);
+                        } else if (
+                            box.scrollTop + box.clientHeight >= box.scrollHeight - 1 ||
+                            lastMade() > last ||
+                            steps === 40
+                        ) {
+                            done(lastMade() - 1);
+                        } else {
+                            box.scrollTop += box.clientHeight;
+                            steps++;
+                            requestAnimationFrame(next);
+                        }
+                    };
+                    next();
+                }),
+            row,
+        );
     try {
         const memories = [];
         for (const target of [Math.min(1000, names.length), names.length]) {
-            while (await scrollTo(target) < target) {
+            while ((await scrollTo(target)) < target) {
                 // on, a few hundred steps at a time
             }
             memories.push(memoryOf(engine));
@@ -311,11 +364,18 @@ const s = (value) => (Number.isFinite(value) ? `${(value / 1000).toFixed(2)} s` 
 const mib = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} MiB` : 'not measured');
 const msOf = (value) => (Number.isFinite(value) ? `${value.toFixed(0)} ms` : 'not measured');
 // A measure that has not ended in its time is given up, so that the benchmark always ends.
-const within = (seconds, promise) => Promise.race([promise, new Promise((_, late) => {
-    setTimeout(() => late(new Error(`not done in ${seconds} s`)), seconds * 1000).unref();
-})]);
+const within = (seconds, promise) =>
+    Promise.race([
+        promise,
+        new Promise((_, late) => {
+            setTimeout(() => late(new Error(`not done in ${seconds} s`)), seconds * 1000).unref();
+        }),
+    ]);
 const samplePicture = readFileSync(sample);
-const sets = [['1,000', linked(samplePicture, 1000, 'thousand')], ['10,000', linked(samplePicture, 10000, 'ten-thousand')]];
+const sets = [
+    ['1,000', linked(samplePicture, 1000, 'thousand')],
+    ['10,000', linked(samplePicture, 10000, 'ten-thousand')],
+];
 const hundredThousand = linked(samplePicture, 100000, 'hundred-thousand');
 const fullSize = linked(fullSizePicture(), 10000, 'full-size');
 const loops = new Map(sets.map(([what, names]) => [what, [linuxLoop(names), linuxLoop(names)]]));
@@ -333,18 +393,29 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
     const browser = await launch(browserPath);
     try {
         console.log(`-- ${name}`);
-        console.log(`page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`);
-        const { took: bare, memory: bareMemory } = await within(300, bareReads(browser, engine, sets[1][1]))
-            .catch((error) => {
+        console.log(
+            `page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`,
+        );
+        const { took: bare, memory: bareMemory } = await within(300, bareReads(browser, engine, sets[1][1])).catch(
+            (error) => {
                 console.log(`bare read not measured: ${error.message.split('\n')[0]}`);
                 return { took: ways.map(() => NaN), memory: [NaN, NaN, NaN] };
-            });
+            },
+        );
         const floor = Math.min(...bare.filter(Number.isFinite));
-        console.log(`bare read of 10,000 files' first bytes: ${ways.map(([way, where], i) =>
-            `${way} in the ${where} ${Number.isFinite(bare[i]) ? s(bare[i]) : 'cannot read'}`).join(', ')}; `
-            + `the floor ${s(floor)}, so every file listed and reported within ${s(1.5 * floor + 500)}`);
-        console.log(`bare page: ${mib(bareMemory[0])} open, ${mib(bareMemory[1])} with 10,000 files chosen, `
-            + `${mib(bareMemory[2])} once they are read as streams in the page`);
+        console.log(
+            `bare read of 10,000 files' first bytes: ${ways
+                .map(
+                    ([way, where], i) =>
+                        `${way} in the ${where} ${Number.isFinite(bare[i]) ? s(bare[i]) : 'cannot read'}`,
+                )
+                .join(', ')}; ` +
+                `the floor ${s(floor)}, so every file listed and reported within ${s(1.5 * floor + 500)}`,
+        );
+        console.log(
+            `bare page: ${mib(bareMemory[0])} open, ${mib(bareMemory[1])} with 10,000 files chosen, ` +
+                `${mib(bareMemory[2])} once they are read as streams in the page`,
+        );
         const measured = [...sets];
         if (engine === 'chromium') {
             measured.push(['100,000', hundredThousand]);
@@ -352,20 +423,25 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
         for (const [what, names] of measured) {
             const run = await within(900, pageRun(browser, engine, names)).catch((error) => ({ error }));
             const loop = loops.has(what) ? `; Linux program in a shell loop ${s(loops.get(what)[0])}` : '';
-            console.log(`${what} pictures: first rows ${s(run.table)} (their pictures ${s(run.pictures)}), every file `
-                + `listed and reported ${s(run.listed)}${loop}; ${run.elements ?? '?'} elements; `
-                + `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}`
-                + `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`);
+            console.log(
+                `${what} pictures: first rows ${s(run.table)} (their pictures ${s(run.pictures)}), every file ` +
+                    `listed and reported ${s(run.listed)}${loop}; ${run.elements ?? '?'} elements; ` +
+                    `${mib(run.memory)} in its processes; a heading answers in ${msOf(run.heading)}` +
+                    `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`,
+            );
         }
         // Some 3 to 5 minutes; once, in Chromium, a picture in view was never drawn and the
         // scroll waited on it, so it is given up after 10.
-        const [atThousand, atEnd, heading] = await within(600, scrollThrough(browser, engine, fullSize))
-            .catch((error) => {
+        const [atThousand, atEnd, heading] = await within(600, scrollThrough(browser, engine, fullSize)).catch(
+            (error) => {
                 console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
                 return [NaN, NaN, NaN];
-            });
-        console.log(`10,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)} after 1,000, `
-            + `${mib(atEnd)} after 10,000; a heading then answers in ${msOf(heading)}`);
+            },
+        );
+        console.log(
+            `10,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)} after 1,000, ` +
+                `${mib(atEnd)} after 10,000; a heading then answers in ${msOf(heading)}`,
+        );
     } finally {
         await browser.close();
     }

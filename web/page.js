@@ -42,10 +42,14 @@ try {
     element('status').textContent = `This browser could not start the program, so no picture can be read: ${error}`;
 }
 
-const view = new PictureView(/** @type {HTMLDialogElement} */ (element('view')), () => table.shownRuns(),
-    /** @type {HTMLElement} */ (document.querySelector('.scroll')));
-const table = new PictureTable(/** @type {HTMLTableElement} */ (element('table')),
-    (shownRun, opener) => view.open(shownRun, opener));
+const view = new PictureView(
+    /** @type {HTMLDialogElement} */ (element('view')),
+    () => table.shownRuns(),
+    /** @type {HTMLElement} */ (document.querySelector('.scroll')),
+);
+const table = new PictureTable(/** @type {HTMLTableElement} */ (element('table')), (shownRun, opener) =>
+    view.open(shownRun, opener),
+);
 
 /** @type {Record<string, (row: Row) => boolean>} */
 const filters = {
@@ -63,14 +67,17 @@ let showFilter = filters.all;
 let periodFilter = null;
 let searched = '';
 /** @type {(row: Row) => boolean} */
-const isShown = (row) => showFilter(row) && (!periodFilter || periodFilter(row))
-    && (searched === '' || searchTextOf(row).includes(searched));
+const isShown = (row) =>
+    showFilter(row) &&
+    (!periodFilter || periodFilter(row)) &&
+    (searched === '' || searchTextOf(row).includes(searched));
 
 // What the search looks in, in lower case, made once for each row.
 /** @param {Row} row */
 function searchTextOf(row) {
     row.searchText ??= [row.file, row.keyword, row.date1, row.date2, row.date3, row.outcome, row.messages]
-        .join('\n').toLowerCase();
+        .join('\n')
+        .toLowerCase();
     return row.searchText;
 }
 
@@ -95,12 +102,16 @@ function followRows(atOnce = false) {
     }
     clearTimeout(following ?? undefined);
     const wait = atOnce ? 0 : Math.max(0, followed + followEvery - performance.now());
-    following = setTimeout(() => requestAnimationFrame(() => {
-        following = null;
-        followed = performance.now();
-        timeline.show(rows);
-        countShown();
-    }), wait);
+    following = setTimeout(
+        () =>
+            requestAnimationFrame(() => {
+                following = null;
+                followed = performance.now();
+                timeline.show(rows);
+                countShown();
+            }),
+        wait,
+    );
 }
 
 function filterTable() {
@@ -118,9 +129,11 @@ function summary() {
     /** @type {(test: (row: Row) => boolean) => number} */
     const count = (test) => all.filter(test).length;
     const pictures = all.length === 1 ? '1 picture' : `${all.length} pictures`;
-    const parts = [`${pictures} read`,
+    const parts = [
+        `${pictures} read`,
         `${count((row) => row.dates_agree === 'no')} with dates that disagree`,
-        `${count((row) => row.outcome === "not the camera's")} not the camera's`];
+        `${count((row) => row.outcome === "not the camera's")} not the camera's`,
+    ];
     for (const outcome of ['could not be read', 'stopped unexpectedly']) {
         const counted = count((row) => row.outcome === outcome);
         if (counted > 0) {
@@ -163,7 +176,8 @@ async function readAll(found) {
         reads.push(read);
         const paths = batch.map(({ path }) => path);
         // A batch that no worker could run still gets its rows.
-        const batchRuns = read.then((contents) => run(contents, paths))
+        const batchRuns = read
+            .then((contents) => run(contents, paths))
             .catch((error) => paths.map((path) => stoppedRun(ownProgram, path, error)))
             .then((done) => {
                 progress.value += done.length;
@@ -211,10 +225,13 @@ function save(text, type, name) {
 // The table as shown, and the reports of its rows: in their order, those the filter
 // hides left out.
 const shownRows = () => table.shownRuns().map(({ row }) => row);
-element('csv').addEventListener('click', () => program && save(csvOf(program, shownRows()), 'text/csv;charset=utf-8',
-    'picprobe.csv'));
-element('reports').addEventListener('click', () => save(reportsText(table.shownRuns()), 'text/plain;charset=utf-8',
-    'picprobe-reports.txt'));
+element('csv').addEventListener(
+    'click',
+    () => program && save(csvOf(program, shownRows()), 'text/csv;charset=utf-8', 'picprobe.csv'),
+);
+element('reports').addEventListener('click', () =>
+    save(reportsText(table.shownRuns()), 'text/plain;charset=utf-8', 'picprobe-reports.txt'),
+);
 
 for (const input of choosers) {
     input.addEventListener('change', () => chosen(input));

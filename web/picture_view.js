@@ -107,8 +107,9 @@ export class PictureView {
         const picture = this.part('.view-picture');
         const img = make('img');
         img.alt = `The picture in ${row.file}`;
-        img.addEventListener('error', () => img.replaceWith(make('p', 'The browser cannot show this file as a picture.',
-            'no-picture')));
+        img.addEventListener('error', () =>
+            img.replaceWith(make('p', 'The browser cannot show this file as a picture.', 'no-picture')),
+        );
         if (run.file) {
             this.url = URL.createObjectURL(run.file);
             img.src = this.url;
@@ -119,7 +120,7 @@ export class PictureView {
         const values = make('dl');
         // The values as the table shows them.
         for (const [title, field, , shown] of valueColumns) {
-            values.append(make('dt', title), make('dd', shown ? shown(row[field] ?? '') : row[field] ?? ''));
+            values.append(make('dt', title), make('dd', shown ? shown(row[field] ?? '') : (row[field] ?? '')));
         }
         this.part('.view-values').replaceChildren(values);
         this.part('.view-report').replaceChildren(...reportLines(run));
@@ -128,7 +129,8 @@ export class PictureView {
         const focused = document.activeElement;
         this.previous.disabled = at <= 0;
         this.next.disabled = at < 0 || at === runs.length - 1;
-        if (focused instanceof HTMLButtonElement && focused.disabled) { // the end of the rows: the focus stays in the view
+        if (focused instanceof HTMLButtonElement && focused.disabled) {
+            // the end of the rows: the focus stays in the view
             this.closer.focus();
         }
     }

@@ -146,15 +146,18 @@ export async function startWorkers(source, compiled) {
                 }
             }
             starting += 1;
-            startSome(source, compiled, 1).then(([replacement]) => {
-                starting -= 1;
-                employ(replacement.worker);
-                handOut();
-            }, (error) => {
-                starting -= 1;
-                lastFailure = error;
-                giveUpIfNoneLeft();
-            });
+            startSome(source, compiled, 1).then(
+                ([replacement]) => {
+                    starting -= 1;
+                    employ(replacement.worker);
+                    handOut();
+                },
+                (error) => {
+                    starting -= 1;
+                    lastFailure = error;
+                    giveUpIfNoneLeft();
+                },
+            );
             handOut();
         };
         worker.onerror = failed;
@@ -165,10 +168,11 @@ export async function startWorkers(source, compiled) {
     }
 
     /** @type {(contents: (Uint8Array | null)[], paths: string[]) => Promise<PictureRun[]>} */
-    const run = (contents, paths) => new Promise((answer, fail) => {
-        waiting.push({ message: { batch: numbered++, contents, paths }, answer, fail, tries: 0 });
-        handOut();
-        giveUpIfNoneLeft();
-    });
+    const run = (contents, paths) =>
+        new Promise((answer, fail) => {
+            waiting.push({ message: { batch: numbered++, contents, paths }, answer, fail, tries: 0 });
+            handOut();
+            giveUpIfNoneLeft();
+        });
     return { bytesToRead: started[0].bytesToRead, run };
 }

@@ -28,7 +28,12 @@ function runOne(path, bytes) {
 // Each picture's first bytes (null for a file the browser could not read) and its path.
 /** @param {import('./program_pool.js').BatchMessage} message */
 function runBatch({ batch, contents, paths }) {
-    postMessage(/** @satisfies {import('./program_pool.js').RunsMessage} */ ({ batch, runs: paths.map((path, i) => runOne(path, contents[i])) }));
+    postMessage(
+        /** @satisfies {import('./program_pool.js').RunsMessage} */ ({
+            batch,
+            runs: paths.map((path, i) => runOne(path, contents[i])),
+        }),
+    );
 }
 
 onmessage = (
@@ -38,7 +43,9 @@ onmessage = (
 ) => {
     if ('compiled' in data) {
         program = programOf(data.compiled);
-        postMessage(/** @satisfies {import('./program_pool.js').ReadyMessage} */ ({ bytesToRead: endOfFields(program) }));
+        postMessage(
+            /** @satisfies {import('./program_pool.js').ReadyMessage} */ ({ bytesToRead: endOfFields(program) }),
+        );
     } else {
         runBatch(data);
     }

@@ -27,8 +27,7 @@ async function filesOfHandle(handle, folder, found) {
         found.push({ handle: /** @type {FileSystemFileHandle} */ (handle), path: folder + handle.name }); // its File is asked for when read
     } else {
         // The folder's handles; TypeScript's DOM library leaves out how to list them.
-        const listed = /** @type {{ values(): AsyncIterable<FileSystemHandle> }} */ (
-            /** @type {unknown} */ (handle));
+        const listed = /** @type {{ values(): AsyncIterable<FileSystemHandle> }} */ (/** @type {unknown} */ (handle));
         for await (const inner of listed.values()) {
             await filesOfHandle(inner, `${folder}${handle.name}/`, found);
         }
@@ -73,11 +72,14 @@ export async function droppedFiles(dataTransfer) {
     // Handles and entries must be asked for while the drop event lasts.
     // Chromium's items give handles; TypeScript's DOM library does not know them yet.
     const items = /** @type {(DataTransferItem & { getAsFileSystemHandle?(): Promise<FileSystemHandle | null> })[]} */ (
-        [...dataTransfer.items].filter((item) => item.kind === 'file'));
+        [...dataTransfer.items].filter((item) => item.kind === 'file')
+    );
     /** @type {Promise<{ handle?: FileSystemHandle | null, entry?: FileSystemEntry | null }>[]} */
-    const asked = items.map((item) => (item.getAsFileSystemHandle
-        ? item.getAsFileSystemHandle().then((handle) => ({ handle }))
-        : Promise.resolve({ entry: item.webkitGetAsEntry() })));
+    const asked = items.map((item) =>
+        item.getAsFileSystemHandle
+            ? item.getAsFileSystemHandle().then((handle) => ({ handle }))
+            : Promise.resolve({ entry: item.webkitGetAsEntry() }),
+    );
     /** @type {Found[]} */
     const found = [];
     for (const { handle, entry } of await Promise.all(asked)) {
@@ -123,8 +125,15 @@ function fileOf({ file, handle, entry }) {
  * @returns {Promise<(Uint8Array<ArrayBuffer> | null)[]>}
  */
 export function readBatch(batch, count) {
-    return Promise.all(batch.map((found) => fileOf(found).then((file) => {
-        found.file = file;
-        return firstBytes(file, count);
-    }, () => null)));
+    return Promise.all(
+        batch.map((found) =>
+            fileOf(found).then(
+                (file) => {
+                    found.file = file;
+                    return firstBytes(file, count);
+                },
+                () => null,
+            ),
+        ),
+    );
 }

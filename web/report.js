@@ -91,9 +91,14 @@ const columnsOf = (program) => (program.columns ??= headerOf(program).trimEnd().
 function streamsAndRow(program, pieces) {
     const all = streamsInOrder(pieces);
     const columns = columnsOf(program);
-    const parts = all.filter(({ stream }) => stream === rowStream).map(({ text }) => text).join('').split('\0');
-    const row = /** @type {Row} */ (/** @type {unknown} */ (
-        Object.fromEntries(columns.map((column, i) => [column, parts[i] ?? '']))));
+    const parts = all
+        .filter(({ stream }) => stream === rowStream)
+        .map(({ text }) => text)
+        .join('')
+        .split('\0');
+    const row = /** @type {Row} */ (
+        /** @type {unknown} */ (Object.fromEntries(columns.map((column, i) => [column, parts[i] ?? ''])))
+    );
     row.outcome = parts[columns.length] ?? '';
     row.csv = parts[columns.length + 1] ?? '';
     return { streams: all.filter(({ stream }) => stream !== rowStream), row };
@@ -135,7 +140,13 @@ export function unreadRun(program, path) {
 // A run that threw or trapped, or that no worker could take, with the engine's own words.
 /** @type {(program: Program, path: string, error: unknown) => PictureRun} */
 export function stoppedRun(program, path, error) {
-    return runNotFinished(program, path, 'stopped unexpectedly', `The program stopped unexpectedly: ${error}`, 'Stopped');
+    return runNotFinished(
+        program,
+        path,
+        'stopped unexpectedly',
+        `The program stopped unexpectedly: ${error}`,
+        'Stopped',
+    );
 }
 
 // The table as CSV: the program's header, then each row's line.
@@ -152,6 +163,7 @@ export const endOf = ({ row, status, end }) => end ?? `Exit status ${status}: ${
 // written as a terminal shows them, then how the run ended.
 /** @type {(runs: PictureRun[]) => string} */
 export function reportsText(runs) {
-    return runs.map((run) => `==> ${run.row.file} <==\n${run.streams.map(({ text }) => text).join('')}${endOf(run)}\n`)
+    return runs
+        .map((run) => `==> ${run.row.file} <==\n${run.streams.map(({ text }) => text).join('')}${endOf(run)}\n`)
         .join('\n');
 }

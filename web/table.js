@@ -16,16 +16,23 @@
 /** @typedef {[title: string, field: TextField, numeric?: boolean, shown?: (value: string) => string]} Column */
 /** @type {Column[]} */
 export const valueColumns = [
-    ['Keyword', 'keyword'], ['ISO', 'iso', true], ['Size', 'size', true], ['Quality', 'quality'],
+    ['Keyword', 'keyword'],
+    ['ISO', 'iso', true],
+    ['Size', 'size', true],
+    ['Quality', 'quality'],
     ['Shutter speed', 'shutter_speed', true, (value) => (value === '' ? '' : `1/${value} s`)],
-    ['Aperture', 'aperture', true], ['Date1', 'date1'], ['Date2', 'date2'], ['Date3', 'date3'],
-    ['Dates agree', 'dates_agree'], ['Outcome', 'outcome'],
+    ['Aperture', 'aperture', true],
+    ['Date1', 'date1'],
+    ['Date2', 'date2'],
+    ['Date3', 'date3'],
+    ['Dates agree', 'dates_agree'],
+    ['Outcome', 'outcome'],
 ];
 /** @type {(row: Row) => string} */
 const sizeOf = (row) => (row.height === '' ? row.width : `${row.width} x ${row.height}`);
 /** @type {(row: Row, field: TextField) => number} */
-const numberOf = (row, field) => (field === 'size'
-    ? Number(row.width) * 65536 + Number(row.height) : Number(row[field]));
+const numberOf = (row, field) =>
+    field === 'size' ? Number(row.width) * 65536 + Number(row.height) : Number(row[field]);
 // Text compared as the reader's language orders it; a collator is many times faster than
 // localeCompare over thousands of rows.
 const collator = new Intl.Collator();
@@ -266,11 +273,13 @@ export class PictureTable {
         /** @type {(run: PictureRun) => string} */
         const key = (run) => run.row[field] ?? '';
         /** @type {(a: PictureRun, b: PictureRun) => number} */
-        const byValue = numeric ? (a, b) => numberOf(a.row, field) - numberOf(b.row, field)
+        const byValue = numeric
+            ? (a, b) => numberOf(a.row, field) - numberOf(b.row, field)
             : (a, b) => collator.compare(key(a), key(b));
-        return (a, b) => Number(key(a) === '') - Number(key(b) === '')
-            || (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a))
-            || collator.compare(a.row.file, b.row.file);
+        return (a, b) =>
+            Number(key(a) === '') - Number(key(b) === '') ||
+            (key(a) === '' ? 0 : ascending ? byValue(a, b) : byValue(b, a)) ||
+            collator.compare(a.row.file, b.row.file);
     }
 
     // The runs added lately join the order: after the others, or, when it is sorted,
@@ -370,7 +379,9 @@ export class PictureTable {
         const measured = this.measureAll ? [...this.made] : newRows;
         this.measureAll = false;
         if (this.measure(measured)) {
-            this.box.scrollTop = atEnd ? this.box.scrollHeight : this.box.scrollTop + this.rowTops()[inView] - inViewTop;
+            this.box.scrollTop = atEnd
+                ? this.box.scrollHeight
+                : this.box.scrollTop + this.rowTops()[inView] - inViewTop;
             this.padAround(first, last);
             this.update(); // the rows in view may be others now
         }
@@ -389,7 +400,8 @@ export class PictureTable {
         // first: taken out with the focus, Chromium lays the box out at once, before the
         // body is padded again, and cuts its scroll short.
         const focused = /** @type {HTMLTableRowElement | null | undefined} */ (
-            document.activeElement?.closest('tbody tr'));
+            document.activeElement?.closest('tbody tr')
+        );
         const focusedRun = focused && this.runOfRow.get(focused);
         if (focused && this.body.contains(focused) && !(focusedRun && wanted.has(focusedRun))) {
             this.box.focus({ preventScroll: true });
@@ -477,7 +489,7 @@ export class PictureTable {
         tr.append(withRole(make('td', undefined, 'picture'), 'cell'), name);
         tr.cells[0].append(thumbnail);
         for (const [, field, , shown] of valueColumns) {
-            tr.append(withRole(cellOf('td', shown ? shown(row[field] ?? '') : row[field] ?? ''), 'cell'));
+            tr.append(withRole(cellOf('td', shown ? shown(row[field] ?? '') : (row[field] ?? '')), 'cell'));
         }
         return tr;
     }
@@ -531,7 +543,11 @@ export class PictureTable {
             return;
         }
         // Drawn within the box, centred, as large as it fits.
-        /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d')).drawImage(bitmap, (canvas.width - bitmap.width) / 2, (canvas.height - bitmap.height) / 2);
+        /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d')).drawImage(
+            bitmap,
+            (canvas.width - bitmap.width) / 2,
+            (canvas.height - bitmap.height) / 2,
+        );
         bitmap.close();
         box.classList.add('drawn');
     }

@@ -29,8 +29,20 @@ import { make } from './table.js';
  * @typedef {{ field: DateField, unit: string, key: number, label: string }} Period
  */
 
-const monthNames = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September',
-    'October', 'November', 'December'];
+const monthNames = [
+    'January',
+    'February',
+    'March',
+    'April',
+    'May',
+    'June',
+    'July',
+    'August',
+    'September',
+    'October',
+    'November',
+    'December',
+];
 const dayLength = 86400000;
 
 // A date as the camera prints it, "1999:08:14 16:05:31", as its day (days since
@@ -85,10 +97,18 @@ const dayMonth = (day) => `${dateOfDay(day).getUTCDate()} ${monthNames[dateOfDay
 const units = [
     { name: 'day', of: ({ day }) => day, label: dayMonthYear, short: dayMonth },
     // Weeks begin on a Monday: 1 January 1970 was a Thursday.
-    { name: 'week', of: ({ day }) => Math.floor((day + 3) / 7), label: (key) => `Week of ${dayMonthYear(key * 7 - 3)}`,
-        short: (key) => dayMonth(key * 7 - 3) },
-    { name: 'month', of: ({ month }) => month, label: (key) => `${monthNames[key % 12]} ${Math.floor(key / 12)}`,
-        short: (key) => `${monthNames[key % 12].slice(0, 3)} ${Math.floor(key / 12)}` },
+    {
+        name: 'week',
+        of: ({ day }) => Math.floor((day + 3) / 7),
+        label: (key) => `Week of ${dayMonthYear(key * 7 - 3)}`,
+        short: (key) => dayMonth(key * 7 - 3),
+    },
+    {
+        name: 'month',
+        of: ({ month }) => month,
+        label: (key) => `${monthNames[key % 12]} ${Math.floor(key / 12)}`,
+        short: (key) => `${monthNames[key % 12].slice(0, 3)} ${Math.floor(key / 12)}`,
+    },
     { name: 'year', of: ({ year }) => year, label: String, short: String },
 ];
 // The finest period whose span has at most this many periods, with or without pictures.
@@ -147,7 +167,9 @@ function periodsOf(rows, field) {
             }
         }
     }
-    const bars = [...counts.values()].filter(Boolean).sort((a, b) => a.key - b.key)
+    const bars = [...counts.values()]
+        .filter(Boolean)
+        .sort((a, b) => a.key - b.key)
         .map((bar) => ({ ...bar, label: unit.label(bar.key), short: unit.short(bar.key) }));
     return { bars, unit, undated };
 }
@@ -209,11 +231,14 @@ export class Timeline {
         const field = this.field();
         const { bars, unit, undated } = periodsOf(this.rows, field);
         const dated = bars.reduce((sum, bar) => sum + bar.count, 0);
-        this.summary.textContent = bars.length === 0 ? 'No file has a date.'
-            : bars.length === 1 ? `${pictures(dated)} in ${bars[0].label}`
-                : `${pictures(dated)} from ${bars[0].label} to ${bars[bars.length - 1].label}`;
-        this.undated.textContent = undated === 0 ? ''
-            : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
+        this.summary.textContent =
+            bars.length === 0
+                ? 'No file has a date.'
+                : bars.length === 1
+                  ? `${pictures(dated)} in ${bars[0].label}`
+                  : `${pictures(dated)} from ${bars[0].label} to ${bars[bars.length - 1].label}`;
+        this.undated.textContent =
+            undated === 0 ? '' : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
         const hadFocus = this.bars.contains(document.activeElement);
         if (!bars.some((bar) => bar.key === this.focusedKey)) {
             this.focusedKey = bars[0]?.key ?? null;
@@ -249,8 +274,11 @@ export class Timeline {
         const button = make('button', undefined, 'timeline-bar');
         button.type = 'button';
         button.setAttribute('aria-label', barName(bar));
-        const chosen = this.period && this.period.unit === unit.name && this.period.key === bar.key
-            && this.period.field === this.field();
+        const chosen =
+            this.period &&
+            this.period.unit === unit.name &&
+            this.period.key === bar.key &&
+            this.period.field === this.field();
         button.setAttribute('aria-pressed', String(Boolean(chosen)));
         button.tabIndex = bar.key === this.focusedKey ? 0 : -1;
         button.dataset.key = String(bar.key);
@@ -295,7 +323,8 @@ export class Timeline {
         this.choice.hidden = !period;
         if (period) {
             const unit = /** @type {Unit} */ (units.find(({ name }) => name === period.unit));
-            /** @type {HTMLElement} */ (this.choice.querySelector('.timeline-choice-text')).textContent = `Taken in ${period.label}`;
+            /** @type {HTMLElement} */ (this.choice.querySelector('.timeline-choice-text')).textContent =
+                `Taken in ${period.label}`;
             this.chosen((row) => {
                 const date = dateOfRow(row, period.field);
                 return date !== null && unit.of(date) === period.key;

@@ -13,8 +13,13 @@ const rights_fd_seek = 1n << 2n;
 const rights_fd_tell = 1n << 5n;
 const all_rights = (1n << 30n) - 1n;
 // What each descriptor is: the standard streams terminals, then the folder and the picture.
-const kinds = { 0: filetype.character_device, 1: filetype.character_device,
-    2: filetype.character_device, [root]: filetype.directory, [picture]: filetype.regular_file };
+const kinds = {
+    0: filetype.character_device,
+    1: filetype.character_device,
+    2: filetype.character_device,
+    [root]: filetype.directory,
+    [picture]: filetype.regular_file,
+};
 
 /**
  * The program compiled, and how many 64 KiB pages of memory it asks for.
@@ -85,7 +90,8 @@ class Exit {
 /** @param {Uint8Array} wasm */
 export function memoryPagesOf(wasm) {
     let at = 8; // past the magic number and the version
-    const number = () => { // unsigned LEB128
+    const number = () => {
+        // unsigned LEB128
         let value = 0;
         for (let shift = 0; ; shift += 7) {
             const byte = wasm[at++];
@@ -102,25 +108,30 @@ export function memoryPagesOf(wasm) {
     while (at < wasm.length) {
         const section = wasm[at++];
         const end = number() + at;
-        if (section === 2) { // imports
+        if (section === 2) {
+            // imports
             for (let count = number(); count > 0; count--) {
                 skipName(); // module
                 skipName(); // field
                 const kind = wasm[at++];
-                if (kind === 2) { // memory: limits flags, then the initial size
+                if (kind === 2) {
+                    // memory: limits flags, then the initial size
                     at++;
                     return number();
                 }
-                if (kind === 0) { // function: type index
+                if (kind === 0) {
+                    // function: type index
                     number();
-                } else if (kind === 1) { // table: element type, limits
+                } else if (kind === 1) {
+                    // table: element type, limits
                     at++;
                     const flags = wasm[at++];
                     number();
                     if (flags & 1) {
                         number();
                     }
-                } else { // global: value type, mutability
+                } else {
+                    // global: value type, mutability
                     at += 2;
                 }
             }
@@ -163,8 +174,10 @@ export function programOf({ module, pages }) {
 /** @param {Program} program */
 function instantiate(program) {
     program.memory = new WebAssembly.Memory({ initial: program.pages });
-    const instance = new WebAssembly.Instance(program.module,
-        { env: { memory: program.memory }, wasi_snapshot_preview1: program.calls });
+    const instance = new WebAssembly.Instance(program.module, {
+        env: { memory: program.memory },
+        wasi_snapshot_preview1: program.calls,
+    });
     program.exports = /** @type {Exports} */ (/** @type {unknown} */ (instance.exports));
     program.image = new Uint8Array(program.memory.buffer).slice();
     program.stackTop = program.exports.__stack_pointer.value;
@@ -222,7 +235,11 @@ function systemCalls(program) {
         args_sizes_get(count, size) {
             const { args } = run();
             view().setUint32(count, args.length, true);
-            view().setUint32(size, args.reduce((sum, arg) => sum + arg.length, 0), true);
+            view().setUint32(
+                size,
+                args.reduce((sum, arg) => sum + arg.length, 0),
+                true,
+            );
             return errno.success;
         },
         args_get(list, text) {
@@ -322,7 +339,8 @@ function systemCalls(program) {
             let written = 0;
             for (let i = 0; i < count; i++) {
                 const from = buffer(iovs, i);
-                if (from.length > 0) { // the C library's writes often end with an empty part
+                if (from.length > 0) {
+                    // the C library's writes often end with an empty part
                     run().pieces.push({ stream: fd, bytes: from.slice() });
                     written += from.length;
                 }

@@ -39,20 +39,37 @@ function picprobe(file) {
 }
 
 function exiftool(files) {
-    const tags = ['-ImageDescription', '-Make', '-ISO', '-ExifImageWidth', '-ExifImageHeight',
-        '-ModifyDate', '-DateTimeOriginal', '-CreateDate', '-CompressedBitsPerPixel',
-        '-ShutterSpeedValue', '-ApertureValue'];
-    const json = execFileSync('exiftool', ['-j', '-n', '-charset', 'latin1', ...tags, ...files], { encoding: 'latin1' });
+    const tags = [
+        '-ImageDescription',
+        '-Make',
+        '-ISO',
+        '-ExifImageWidth',
+        '-ExifImageHeight',
+        '-ModifyDate',
+        '-DateTimeOriginal',
+        '-CreateDate',
+        '-CompressedBitsPerPixel',
+        '-ShutterSpeedValue',
+        '-ApertureValue',
+    ];
+    const json = execFileSync('exiftool', ['-j', '-n', '-charset', 'latin1', ...tags, ...files], {
+        encoding: 'latin1',
+    });
     return new Map(JSON.parse(json).map((read) => [read.SourceFile, read]));
 }
 
 // exiv2's tags as printed, rationals as "numerator/denominator".
 function exiv2(file) {
     const printed = execFileSync('exiv2', ['-PEkv', file], { encoding: 'latin1' });
-    return Object.fromEntries(printed.split('\n').filter(Boolean).map((line) => {
-        const [, key, value] = /^(\S+)\s*(.*)$/.exec(line);
-        return [key.replace(/^Exif\.(Image|Photo)\./, ''), value];
-    }));
+    return Object.fromEntries(
+        printed
+            .split('\n')
+            .filter(Boolean)
+            .map((line) => {
+                const [, key, value] = /^(\S+)\s*(.*)$/.exec(line);
+                return [key.replace(/^Exif\.(Image|Photo)\./, ''), value];
+            }),
+    );
 }
 
 const ratio = (rational) => {
@@ -134,31 +151,52 @@ test('exiv2 reads each value that picprobe reports', () => {
 // Every IFD entry the camera writes, in its order: tag, IFD, type and count. Exif fixes
 // the dates' count at 20, their 19 characters and a NUL; exiftool -validate checks no count.
 const cameraEntries = [
-    '0x010e Image ImageDescription Ascii 20', '0x010f Image Make Ascii 6', '0x0110 Image Model Ascii 10',
-    '0x0112 Image Orientation Short 1', '0x011a Image XResolution Rational 1', '0x011b Image YResolution Rational 1',
-    '0x0128 Image ResolutionUnit Short 1', '0x0132 Image DateTime Ascii 20', '0x0213 Image YCbCrPositioning Short 1',
+    '0x010e Image ImageDescription Ascii 20',
+    '0x010f Image Make Ascii 6',
+    '0x0110 Image Model Ascii 10',
+    '0x0112 Image Orientation Short 1',
+    '0x011a Image XResolution Rational 1',
+    '0x011b Image YResolution Rational 1',
+    '0x0128 Image ResolutionUnit Short 1',
+    '0x0132 Image DateTime Ascii 20',
+    '0x0213 Image YCbCrPositioning Short 1',
     '0x8769 Image ExifTag Long 1',
-    '0x8822 Photo ExposureProgram Short 1', '0x8827 Photo ISOSpeedRatings Short 1',
-    '0x9000 Photo ExifVersion Undefined 4', '0x9003 Photo DateTimeOriginal Ascii 20',
-    '0x9004 Photo DateTimeDigitized Ascii 20', '0x9101 Photo ComponentsConfiguration Undefined 4',
-    '0x9102 Photo CompressedBitsPerPixel Rational 1', '0x9201 Photo ShutterSpeedValue SRational 1',
-    '0x9202 Photo ApertureValue Rational 1', '0x9204 Photo ExposureBiasValue SRational 1',
-    '0x9207 Photo MeteringMode Short 1', '0x9209 Photo Flash Short 1', '0xa000 Photo FlashpixVersion Undefined 4',
-    '0xa001 Photo ColorSpace Short 1', '0xa002 Photo PixelXDimension Long 1', '0xa003 Photo PixelYDimension Long 1',
+    '0x8822 Photo ExposureProgram Short 1',
+    '0x8827 Photo ISOSpeedRatings Short 1',
+    '0x9000 Photo ExifVersion Undefined 4',
+    '0x9003 Photo DateTimeOriginal Ascii 20',
+    '0x9004 Photo DateTimeDigitized Ascii 20',
+    '0x9101 Photo ComponentsConfiguration Undefined 4',
+    '0x9102 Photo CompressedBitsPerPixel Rational 1',
+    '0x9201 Photo ShutterSpeedValue SRational 1',
+    '0x9202 Photo ApertureValue Rational 1',
+    '0x9204 Photo ExposureBiasValue SRational 1',
+    '0x9207 Photo MeteringMode Short 1',
+    '0x9209 Photo Flash Short 1',
+    '0xa000 Photo FlashpixVersion Undefined 4',
+    '0xa001 Photo ColorSpace Short 1',
+    '0xa002 Photo PixelXDimension Long 1',
+    '0xa003 Photo PixelYDimension Long 1',
 ];
 
 test('exiv2 finds every IFD entry the camera writes, of its type and count, in the samples and fixtures', () => {
     for (const name of pictures) {
         const printed = execFileSync('exiv2', ['-pv', join(folder, name)], { encoding: 'latin1' });
-        const entries = printed.split('\n').filter(Boolean).map((line) => line.split(/ +/).slice(0, 5).join(' '));
+        const entries = printed
+            .split('\n')
+            .filter(Boolean)
+            .map((line) => line.split(/ +/).slice(0, 5).join(' '));
         assert.deepEqual(entries, cameraEntries, name);
     }
 });
 
 test('exiftool finds nothing wrong in the samples', () => {
     for (const sample of ['sample.jpg', 'dates_disagree.jpg']) {
-        const said = execFileSync('exiftool', ['-validate', '-warning', '-a', '-s', '-s', '-s', join(examples, sample)],
-            { encoding: 'utf8' });
+        const said = execFileSync(
+            'exiftool',
+            ['-validate', '-warning', '-a', '-s', '-s', '-s', join(examples, sample)],
+            { encoding: 'utf8' },
+        );
         assert.equal(said, 'OK\n', sample);
     }
 });

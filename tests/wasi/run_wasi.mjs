@@ -18,6 +18,8 @@ const wasi = new WASI({
 // The program imports its memory: a fresh one, as the page gives it, zeroed.
 const wasm = await readFile(program);
 const memory = new WebAssembly.Memory({ initial: memoryPagesOf(wasm) });
-const instance = await WebAssembly.instantiate(await WebAssembly.compile(wasm),
-    { ...wasi.getImportObject(), env: { memory } });
+const instance = await WebAssembly.instantiate(await WebAssembly.compile(wasm), {
+    ...wasi.getImportObject(),
+    env: { memory },
+});
 process.exitCode = wasi.start({ exports: { ...instance.exports, memory } });

@@ -13,7 +13,10 @@ import { join } from 'node:path';
 let modules;
 before(() => {
     modules = mkdtempSync(join(tmpdir(), 'picprobe-modules-'));
-    cpSync(join(process.env.PICPROBE_SOURCE, 'web'), modules, { recursive: true, filter: (path) => !/\.(html|css|sh|cpp)$/.test(path) });
+    cpSync(join(process.env.PICPROBE_SOURCE, 'web'), modules, {
+        recursive: true,
+        filter: (path) => !/\.(html|css|sh|cpp)$/.test(path),
+    });
     writeFileSync(join(modules, 'package.json'), '{"type": "module"}');
 });
 after(() => rmSync(modules, { recursive: true, force: true }));
@@ -35,8 +38,9 @@ class StandInWorker {
 
     postMessage(message, transfer = []) {
         if (message.compiled) {
-            queueMicrotask(() => (StandInWorker.startsFailing ? this.fail('no memory')
-                : this.onmessage({ data: { bytesToRead: 476 } })));
+            queueMicrotask(() =>
+                StandInWorker.startsFailing ? this.fail('no memory') : this.onmessage({ data: { bytesToRead: 476 } }),
+            );
         } else {
             this.received.push({ message, transfer });
         }
@@ -88,7 +92,14 @@ async function twoWorkers() {
 // Whether a promise has settled by the time the queued reactions have run.
 async function settled(promise) {
     const unsettled = Symbol('unsettled');
-    return (await Promise.race([promise, new Promise((wait) => { setImmediate(() => wait(unsettled)); })])) !== unsettled;
+    return (
+        (await Promise.race([
+            promise,
+            new Promise((wait) => {
+                setImmediate(() => wait(unsettled));
+            }),
+        ])) !== unsettled
+    );
 }
 
 test('the pool holds two batches a worker, and matches each answer to the batch it names', async () => {
@@ -117,19 +128,39 @@ test('the pool holds two batches a worker, and matches each answer to the batch 
 
     first.answer(1);
     assert.deepEqual(first.batches(), [0, 1, 5]);
-    for (const [worker, answered] of [[first, 0], [second, 4], [second, 2], [first, 5]]) {
+    for (const [worker, answered] of [
+        [first, 0],
+        [second, 4],
+        [second, 2],
+        [first, 5],
+    ]) {
         worker.answer(answered);
     }
-    assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
+    assert.deepEqual(
+        await Promise.all(runs),
+        runs.map((_, n) => [`runs of batch ${n}`]),
+    );
 });
 
 // Lets the stand-ins start and the pool's reactions run.
-const settle = () => new Promise((done) => { setImmediate(done); });
+const settle = () =>
+    new Promise((done) => {
+        setImmediate(done);
+    });
 
 test('a worker that fails is replaced, and the batches it held run on the others', async () => {
-    const { pool, workers: [first, second] } = await twoWorkers();
+    const {
+        pool,
+        workers: [first, second],
+    } = await twoWorkers();
     const runs = Array.from({ length: 5 }, (_, n) => pool.run([new Uint8Array([n])], [`${n}.jpg`]));
-    assert.deepEqual([first.batches(), second.batches()], [[0, 1], [2, 3]]);
+    assert.deepEqual(
+        [first.batches(), second.batches()],
+        [
+            [0, 1],
+            [2, 3],
+        ],
+    );
     first.fail('a worker that throws');
     assert.equal(first.terminated, true);
     // Its batches go to the front of the queue; the other worker takes them as it answers.
@@ -138,16 +169,27 @@ test('a worker that fails is replaced, and the batches it held run on the others
     await settle();
     const third = StandInWorker.made[2];
     assert.deepEqual(third.batches(), [1, 4]);
-    for (const [worker, answered] of [[second, 3], [second, 0], [third, 1], [third, 4]]) {
+    for (const [worker, answered] of [
+        [second, 3],
+        [second, 0],
+        [third, 1],
+        [third, 4],
+    ]) {
         worker.answer(answered);
     }
-    assert.deepEqual(await Promise.all(runs), runs.map((_, n) => [`runs of batch ${n}`]));
+    assert.deepEqual(
+        await Promise.all(runs),
+        runs.map((_, n) => [`runs of batch ${n}`]),
+    );
     // A late answer of the failed worker changes nothing.
     first.answer(0);
 });
 
 test('a batch that fails two workers is given up, and with no worker left none can run', async () => {
-    const { pool, workers: [first, second] } = await twoWorkers();
+    const {
+        pool,
+        workers: [first, second],
+    } = await twoWorkers();
     const doomed = pool.run([null], ['doomed.jpg']);
     first.fail('first failure');
     await settle();
@@ -176,7 +218,10 @@ test('no pool starts when no worker can', async () => {
 test("the workers' script URL is revoked once they have started", async () => {
     const { urls, workers } = await twoWorkers();
     assert.equal(urls.made.length, 1);
-    assert.deepEqual(workers.map((worker) => worker.url), [urls.made[0], urls.made[0]]);
+    assert.deepEqual(
+        workers.map((worker) => worker.url),
+        [urls.made[0], urls.made[0]],
+    );
     assert.deepEqual(urls.revoked, urls.made);
 });
 
@@ -187,25 +232,28 @@ function standInFile(size, { parts = [100], failAfter } = {}) {
     const file = { bytes, cancelled: false, partsGiven: 0 };
     file.stream = () => {
         let at = 0;
-        return new ReadableStream({
-            pull(controller) {
-                if (file.partsGiven === failAfter) {
-                    controller.error(new Error('the file changed'));
-                    return;
-                }
-                if (at === size) {
-                    controller.close();
-                    return;
-                }
-                const length = Math.min(parts[Math.min(file.partsGiven, parts.length - 1)], size - at);
-                controller.enqueue(bytes.slice(at, at + length));
-                at += length;
-                file.partsGiven += 1;
+        return new ReadableStream(
+            {
+                pull(controller) {
+                    if (file.partsGiven === failAfter) {
+                        controller.error(new Error('the file changed'));
+                        return;
+                    }
+                    if (at === size) {
+                        controller.close();
+                        return;
+                    }
+                    const length = Math.min(parts[Math.min(file.partsGiven, parts.length - 1)], size - at);
+                    controller.enqueue(bytes.slice(at, at + length));
+                    at += length;
+                    file.partsGiven += 1;
+                },
+                cancel() {
+                    file.cancelled = true;
+                },
             },
-            cancel() {
-                file.cancelled = true;
-            },
-        }, { highWaterMark: 0 });
+            { highWaterMark: 0 },
+        );
     };
     return file;
 }
@@ -241,13 +289,25 @@ test('a file whose stream fails, or that gives no stream, is not read', async ()
     const { firstBytes } = await load('first_bytes.js');
     assert.equal(await firstBytes(standInFile(1000, { failAfter: 2 }), 476), null);
     assert.equal(await firstBytes(standInFile(1000, { failAfter: 0 }), 476), null);
-    assert.equal(await firstBytes({ stream: () => { throw new Error('gone'); } }, 476), null);
+    assert.equal(
+        await firstBytes(
+            {
+                stream: () => {
+                    throw new Error('gone');
+                },
+            },
+            476,
+        ),
+        null,
+    );
 });
 
 // The worker's row for a file it was never handed comes from the program itself, as every
 // row does: the WebAssembly build's, where the leg has one.
-test('a file the browser could not hand over has no exit status: the program never ran',
-    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' }, async () => {
+test(
+    'a file the browser could not hand over has no exit status: the program never ran',
+    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' },
+    async () => {
         const posted = [];
         globalThis.onmessage = null;
         globalThis.postMessage = (message) => posted.push(message);
@@ -257,7 +317,12 @@ test('a file the browser could not hand over has no exit status: the program nev
         globalThis.onmessage({ data: { compiled } });
         assert.equal(posted.shift().bytesToRead, 476);
         globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
-        const [{ batch, runs: [{ row, streams, status, end }] }] = posted;
+        const [
+            {
+                batch,
+                runs: [{ row, streams, status, end }],
+            },
+        ] = posted;
         assert.equal(batch, 7);
         assert.equal(status, null);
         assert.deepEqual(streams, []);
@@ -265,28 +330,37 @@ test('a file the browser could not hand over has no exit status: the program nev
         assert.equal(row.exit_status, '');
         assert.equal(row.outcome, 'could not be read');
         const { csvOf } = await load('report.js');
-        assert.equal(csvOf(programOf(compiled), [row]).split('\r\n')[1],
-            'gone.jpg,,,,,,,,,,,,,The browser could not read this file.');
-    });
+        assert.equal(
+            csvOf(programOf(compiled), [row]).split('\r\n')[1],
+            'gone.jpg,,,,,,,,,,,,,The browser could not read this file.',
+        );
+    },
+);
 
 // The program runs again and again in one instance, each run put back as instantiated.
 // Runs stopped mid-call, as a trap stops them (with the stack in use, and with a line of
 // the report written but not yet taken), leave no trace: a run after them, and after
 // thousands more, answers as the first did.
-test('each run in the one instance answers as a fresh instance would',
-    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' }, async () => {
+test(
+    'each run in the one instance answers as a fresh instance would',
+    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' },
+    async () => {
         const { compileProgram, programOf, runPicprobe } = await load('wasi_host.js');
         // The system call to stop in, while `stopIn` names it.
         let stopIn = null;
         const Instance = WebAssembly.Instance;
         WebAssembly.Instance = function stopping(module, imports) {
-            const calls = Object.fromEntries(Object.entries(imports.wasi_snapshot_preview1).map(([name, call]) =>
-                [name, (...args) => {
-                    if (name === stopIn) {
-                        throw new Error(`stopped in ${name}`);
-                    }
-                    return call(...args);
-                }]));
+            const calls = Object.fromEntries(
+                Object.entries(imports.wasi_snapshot_preview1).map(([name, call]) => [
+                    name,
+                    (...args) => {
+                        if (name === stopIn) {
+                            throw new Error(`stopped in ${name}`);
+                        }
+                        return call(...args);
+                    },
+                ]),
+            );
             return new Instance(module, { ...imports, wasi_snapshot_preview1: calls });
         };
         let program;
@@ -314,4 +388,5 @@ test('each run in the one instance answers as a fresh instance would',
             written();
         }
         assert.deepEqual(written(), first);
-    });
+    },
+);

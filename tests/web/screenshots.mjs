@@ -19,12 +19,18 @@ const folder = mkdtempSync(join(tmpdir(), 'picprobe-screenshots-'));
 // 2000:01:01 disagrees.
 const reset = '2000:01:01 00:00:00';
 const shots = [
-    ['beach', 'BEACH', '1998:12:27 11:02:10'], ['beach', 'BEACH', '1998:12:27 11:04:55'],
-    ['street', 'CITY', '1999:01:09 15:30:00'], ['garden', 'GARDEN', '1999:03:21 09:45:03'],
-    ['garden', 'GARDEN', '1999:03:21 09:47:20', reset], ['street', 'CITY', '1999:03:28 18:20:45'],
-    ['beach', 'BEACH', '1999:05:30 19:41:07', reset], ['beach', 'BEACH', '1999:08:14 16:05:31'],
-    ['beach', 'BEACH', '1999:08:15 10:12:41'], ['street', 'CITY', '1999:10:02 12:00:12'],
-    ['garden', 'GARDEN', '1999:12:24 14:30:00', reset], ['garden', 'GARDEN', '2000:03:05 11:20:00'],
+    ['beach', 'BEACH', '1998:12:27 11:02:10'],
+    ['beach', 'BEACH', '1998:12:27 11:04:55'],
+    ['street', 'CITY', '1999:01:09 15:30:00'],
+    ['garden', 'GARDEN', '1999:03:21 09:45:03'],
+    ['garden', 'GARDEN', '1999:03:21 09:47:20', reset],
+    ['street', 'CITY', '1999:03:28 18:20:45'],
+    ['beach', 'BEACH', '1999:05:30 19:41:07', reset],
+    ['beach', 'BEACH', '1999:08:14 16:05:31'],
+    ['beach', 'BEACH', '1999:08:15 10:12:41'],
+    ['street', 'CITY', '1999:10:02 12:00:12'],
+    ['garden', 'GARDEN', '1999:12:24 14:30:00', reset],
+    ['garden', 'GARDEN', '2000:03:05 11:20:00'],
 ];
 
 // The camera's Exif segment, from the sample: the start of image, then APP1 up to byte
@@ -32,7 +38,12 @@ const shots = [
 const exif = readFileSync(join(source, 'examples/sample.jpg')).subarray(0, 488);
 function cameraFile(jpeg, keyword, date, date3 = date) {
     const head = Buffer.from(exif);
-    for (const [offset, length, text] of [[146, 20, keyword], [198, 19, date], [416, 19, date], [436, 19, date3]]) {
+    for (const [offset, length, text] of [
+        [146, 20, keyword],
+        [198, 19, date],
+        [416, 19, date],
+        [436, 19, date3],
+    ]) {
         head.fill(0, offset, offset + length);
         head.write(text, offset, 'latin1');
     }
@@ -156,17 +167,26 @@ function drawScenes(scenes) {
         }
         return btoa(text);
     };
-    return scenes.reduce((done, scene, i) => done.then(async (encoded) => {
-        draw[scene](i);
-        const blob = await new Promise((made) => { canvas.toBlob(made, 'image/jpeg', 0.85); });
-        return [...encoded, base64(new Uint8Array(await blob.arrayBuffer()))];
-    }), Promise.resolve([]));
+    return scenes.reduce(
+        (done, scene, i) =>
+            done.then(async (encoded) => {
+                draw[scene](i);
+                const blob = await new Promise((made) => {
+                    canvas.toBlob(made, 'image/jpeg', 0.85);
+                });
+                return [...encoded, base64(new Uint8Array(await blob.arrayBuffer()))];
+            }),
+        Promise.resolve([]),
+    );
 }
 
 const browser = await launchChromium(process.env.BROWSER ?? '/usr/bin/chromium');
 try {
     const painter = await browser.newPage();
-    const jpegs = await painter.evaluate(drawScenes, shots.map(([scene]) => scene));
+    const jpegs = await painter.evaluate(
+        drawScenes,
+        shots.map(([scene]) => scene),
+    );
     await painter.close();
     const files = shots.map(([, keyword, date, date3], i) => {
         const name = `DSC${String(i + 1).padStart(5, '0')}.JPG`;
@@ -187,10 +207,14 @@ try {
         await tab.goto(pathToFileURL(resolve(page)).href);
         await tab.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
         await tab.getByLabel('Choose pictures').setInputFiles(files.map((file) => join(folder, file)));
-        await tab.getByRole('status').filter({ hasText: / read;/ }).waitFor();
+        await tab
+            .getByRole('status')
+            .filter({ hasText: / read;/ })
+            .waitFor();
         // Every picture in the table drawn, or its placeholder put in.
-        await tab.waitForFunction(() => [...document.querySelectorAll('.thumbnail')]
-            .every((box) => box.classList.contains('drawn')));
+        await tab.waitForFunction(() =>
+            [...document.querySelectorAll('.thumbnail')].every((box) => box.classList.contains('drawn')),
+        );
         if (what === 'view') {
             await tab.getByRole('button', { name: files[4], exact: true }).click();
             await tab.getByRole('dialog').waitFor();

@@ -12,8 +12,15 @@ export const cannot = {};
 export function launchChromium(executablePath) {
     return chromium.launch({
         executablePath,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        args: [
+            '--no-sandbox',
+            '--disable-gpu',
+            '--disable-quic',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+        ],
     });
 }
 
@@ -32,8 +39,11 @@ export async function launch(executablePath) {
     return {
         // A fresh page at `url`; `beforePage` runs in it before the page's own script.
         async open(url, { beforePage, colorScheme, width = 1280, height = 800 } = {}) {
-            const context = await browser.newContext({ acceptDownloads: true, colorScheme,
-                viewport: { width, height } });
+            const context = await browser.newContext({
+                acceptDownloads: true,
+                colorScheme,
+                viewport: { width, height },
+            });
             if (beforePage) {
                 await context.addInitScript(beforePage);
             }
@@ -56,8 +66,13 @@ function pageOf(page) {
         chooseFiles: (paths) => page.getByLabel('Choose pictures').setInputFiles(paths, { timeout: 600000 }),
         chooseFolder: (path) => page.getByLabel('Choose a folder').setInputFiles(path),
         dropFolder: (folder) => dropFolder(page, folder),
-        shownFiles: () => page.getByRole('row').filter({ has: page.getByRole('rowheader') })
-            .filter({ visible: true }).getByRole('rowheader').allTextContents(),
+        shownFiles: () =>
+            page
+                .getByRole('row')
+                .filter({ has: page.getByRole('rowheader') })
+                .filter({ visible: true })
+                .getByRole('rowheader')
+                .allTextContents(),
         cells: (file) => row(file).getByRole('cell').allTextContents(),
         // The window's inner size, in CSS pixels.
         resize: (width, height) => page.setViewportSize({ width, height }),
@@ -72,8 +87,7 @@ function pageOf(page) {
         // Text typed into the search box of that name, in place of what it held.
         type: (name, text) => page.getByRole('searchbox', { name, exact: true }).fill(text),
         // The column whose heading is the button.
-        sortOf: (column) => button(column)
-            .evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
+        sortOf: (column) => button(column).evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
         // The filter, from the keyboard: to the first option, then down to the one wanted.
         async show(option) {
             const filter = page.getByRole('combobox', { name: 'Show' });

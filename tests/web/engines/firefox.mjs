@@ -10,14 +10,16 @@ export const cannot = {
     drop: 'WebDriver BiDi has no way to drop files from the operating system on a page',
     chooseFolder: 'WebDriver BiDi sets no folder on a folder input (Firefox: "File error: Is directory")',
     colorScheme: 'Puppeteer emulates no colour scheme over WebDriver BiDi',
-    filePicturePolicy: 'Firefox loads a picture from a file: address into a page opened from disk whatever '
-        + 'the page\'s img-src',
+    filePicturePolicy:
+        'Firefox loads a picture from a file: address into a page opened from disk whatever ' + "the page's img-src",
 };
 
 export async function launch(executablePath) {
     const downloads = mkdtempSync(join(tmpdir(), 'picprobe-firefox-downloads-'));
     const browser = await puppeteer.launch({
-        browser: 'firefox', executablePath, headless: true,
+        browser: 'firefox',
+        executablePath,
+        headless: true,
         extraPrefsFirefox: {
             'browser.download.folderList': 2,
             'browser.download.dir': downloads,
@@ -53,12 +55,12 @@ function pageOf(page, context, downloads) {
     const one = (role, name) => page.locator(aria(role, name)).setTimeout(120000).waitHandle();
     const button = (name) => one('button', name);
     // Firefox names a file input after its own button too: the input its label names.
-    const fileInput = async (label) => (await page.locator(`::-p-aria(${label})`).waitHandle())
-        .evaluateHandle((element) => element.control);
+    const fileInput = async (label) =>
+        (await page.locator(`::-p-aria(${label})`).waitHandle()).evaluateHandle((element) => element.control);
     async function row(file) {
         for (const found of await page.$$(aria('row'))) {
             const header = await found.$(aria('rowheader'));
-            if (header && await textOf(header) === file) {
+            if (header && (await textOf(header)) === file) {
                 return found;
             }
         }
@@ -69,9 +71,12 @@ function pageOf(page, context, downloads) {
         await page.keyboard.press('Enter');
     }
     return {
-        waitForStatus: (pattern) => page.waitForFunction((source) =>
-            new RegExp(source).test(document.querySelector('[role=status]').textContent), { timeout: 120000 },
-        pattern.source),
+        waitForStatus: (pattern) =>
+            page.waitForFunction(
+                (source) => new RegExp(source).test(document.querySelector('[role=status]').textContent),
+                { timeout: 120000 },
+                pattern.source,
+            ),
         status: async () => textOf(await one('status')),
         chooseFiles: async (paths) => (await fileInput('Choose pictures')).uploadFile(...paths),
         chooseFolder: async (path) => (await fileInput('Choose a folder')).uploadFile(path),
@@ -88,8 +93,8 @@ function pageOf(page, context, downloads) {
         key: (name) => page.keyboard.press(name),
         resize: (width, height) => page.setViewport({ width, height }),
         // The column whose heading is the button.
-        sortOf: async (column) => (await button(column))
-            .evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
+        sortOf: async (column) =>
+            (await button(column)).evaluate((heading) => heading.closest('th').getAttribute('aria-sort')),
         // The filter, from the keyboard: to the first option, then down to the one wanted.
         async show(option) {
             const filter = await one('combobox', 'Show');

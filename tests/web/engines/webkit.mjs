@@ -11,16 +11,17 @@ export const engineName = 'WebKit';
 export const cannot = {
     drop: 'WebDriver has no way to drop files from the operating system on a page',
     colorScheme: 'WebDriver sets no colour scheme',
-    beforePage: 'WebDriver runs no script of its own before the page\'s',
+    beforePage: "WebDriver runs no script of its own before the page's",
     chooseFolder: 'WebKitWebDriver hands a folder input the folder itself as one file, not the files in it',
     download: 'the MiniBrowser under WebKitWebDriver saves no download',
-    lineEndInName: 'WebKitWebDriver takes a line end for the end of a chosen file\'s path',
+    lineEndInName: "WebKitWebDriver takes a line end for the end of a chosen file's path",
 };
 
 // The MiniBrowser that libwebkit2gtk-4.1-0 installs.
 function miniBrowser() {
     return execFileSync('dpkg', ['-L', 'libwebkit2gtk-4.1-0'], { encoding: 'utf8' })
-        .split('\n').find((path) => path.endsWith('/MiniBrowser'));
+        .split('\n')
+        .find((path) => path.endsWith('/MiniBrowser'));
 }
 
 async function freePort() {
@@ -44,8 +45,15 @@ class ExecutorWithin extends Executor {
     async execute(command) {
         let timer;
         const late = new Promise((_, fail) => {
-            timer = setTimeout(() => fail(new Unanswered(
-                `WebKitWebDriver gave no answer to ${command.getName()} in ${answerWithin / 1000} s`)), answerWithin);
+            timer = setTimeout(
+                () =>
+                    fail(
+                        new Unanswered(
+                            `WebKitWebDriver gave no answer to ${command.getName()} in ${answerWithin / 1000} s`,
+                        ),
+                    ),
+                answerWithin,
+            );
         });
         try {
             return await Promise.race([super.execute(command), late]);
@@ -100,12 +108,14 @@ export async function launch(executablePath) {
 // A new browser for each page; the driver may take a moment to listen at first.
 async function session(port) {
     const capabilities = new Capabilities({
-        browserName: 'MiniBrowser',
+        'browserName': 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: miniBrowser(), args: ['--automation'] },
     });
     for (let tries = 0; ; tries++) {
-        const driver = WebDriver.createSession(new ExecutorWithin(new HttpClient(`http://127.0.0.1:${port}`)),
-            capabilities);
+        const driver = WebDriver.createSession(
+            new ExecutorWithin(new HttpClient(`http://127.0.0.1:${port}`)),
+            capabilities,
+        );
         try {
             await driver.getSession();
             return driver;
@@ -113,14 +123,25 @@ async function session(port) {
             if (tries === 20 || !/ECONNREFUSED/.test(String(error))) {
                 throw error;
             }
-            await new Promise((retry) => { setTimeout(retry, 100); });
+            await new Promise((retry) => {
+                setTimeout(retry, 100);
+            });
         }
     }
 }
 
 function pageOf(driver) {
-    const tags = { button: 'button, input, summary', combobox: 'select', status: '[role=status]', searchbox: 'input',
-        columnheader: 'th', rowheader: 'th', row: 'tr', cell: 'td', img: 'img, svg' };
+    const tags = {
+        button: 'button, input, summary',
+        combobox: 'select',
+        status: '[role=status]',
+        searchbox: 'input',
+        columnheader: 'th',
+        rowheader: 'th',
+        row: 'tr',
+        cell: 'td',
+        img: 'img, svg',
+    };
     // Elements by their computed role and accessible name, as WebKit's accessibility has them;
     // WebKitGTK gives a <select> the role of a button.
     // An element in a hidden row has no place in the accessibility tree: asked its role,
@@ -129,8 +150,11 @@ function pageOf(driver) {
     async function all(role, name, within = driver) {
         const found = [];
         for (const element of await within.findElements(By.css(tags[role]))) {
-            if ((await roleOf(element) === role || (role === 'combobox' && await element.getTagName() === 'select'))
-                && (name === undefined || await element.getAccessibleName() === name)) {
+            if (
+                ((await roleOf(element)) === role ||
+                    (role === 'combobox' && (await element.getTagName()) === 'select')) &&
+                (name === undefined || (await element.getAccessibleName()) === name)
+            ) {
                 found.push(element);
             }
         }
@@ -159,7 +183,7 @@ function pageOf(driver) {
     async function byText(xpath, role, file) {
         const literal = file.includes('"') ? `'${file}'` : `"${file}"`;
         for (const found of await driver.findElements(By.xpath(xpath.replace('TEXT', literal)))) {
-            if (await found.getAriaRole() === role) {
+            if ((await found.getAriaRole()) === role) {
                 return found;
             }
         }
@@ -177,8 +201,9 @@ function pageOf(driver) {
         async chooseFiles(paths) {
             const text = paths.join('\n');
             const input = await one('button', 'Choose pictures');
-            await input.execute_(new Command(Name.SEND_KEYS_TO_ELEMENT).setParameter('text', text)
-                .setParameter('value', [...text]));
+            await input.execute_(
+                new Command(Name.SEND_KEYS_TO_ELEMENT).setParameter('text', text).setParameter('value', [...text]),
+            );
         },
         chooseFolder: () => Promise.reject(new Error(cannot.chooseFolder)),
         // A hidden row has no place in the accessibility tree: asked its role, the driver
@@ -186,7 +211,7 @@ function pageOf(driver) {
         async shownFiles() {
             const shown = [];
             for (const header of await driver.findElements(By.css(tags.rowheader))) {
-                if (await header.isDisplayed() && await header.getAriaRole() === 'rowheader') {
+                if ((await header.isDisplayed()) && (await header.getAriaRole()) === 'rowheader') {
                     shown.push(await textOf(header));
                 }
             }
@@ -205,24 +230,46 @@ function pageOf(driver) {
         },
         // The window's size, as at the start: the MiniBrowser's own bars take part of it.
         resize: (width, height) => driver.manage().window().setRect({ width, height }),
-        key: (name) => driver.actions().sendKeys({ ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
-            Escape: Key.ESCAPE, Enter: Key.ENTER, Home: Key.HOME, End: Key.END, PageDown: Key.PAGE_DOWN,
-            Tab: Key.TAB }[name]).perform(),
+        key: (name) =>
+            driver
+                .actions()
+                .sendKeys(
+                    {
+                        ArrowLeft: Key.ARROW_LEFT,
+                        ArrowRight: Key.ARROW_RIGHT,
+                        Escape: Key.ESCAPE,
+                        Enter: Key.ENTER,
+                        Home: Key.HOME,
+                        End: Key.END,
+                        PageDown: Key.PAGE_DOWN,
+                        Tab: Key.TAB,
+                    }[name],
+                )
+                .perform(),
         // The column whose heading is the button.
-        sortOf: async (column) => driver.executeScript((button) => button.closest('th').getAttribute('aria-sort'),
-            await one('button', column)),
+        sortOf: async (column) =>
+            driver.executeScript(
+                (button) => button.closest('th').getAttribute('aria-sort'),
+                await one('button', column),
+            ),
         // The filter, from the keyboard: to the first option, then down to the one wanted.
         async show(option) {
             const filter = await one('combobox', 'Show');
             await driver.executeScript('arguments[0].focus()', filter);
             const index = await driver.executeScript(optionIndex, filter, option);
-            await driver.actions().sendKeys(Key.HOME, ...Array(index).fill(Key.ARROW_DOWN)).perform();
+            await driver
+                .actions()
+                .sendKeys(Key.HOME, ...Array(index).fill(Key.ARROW_DOWN))
+                .perform();
         },
         saved: () => Promise.reject(new Error(cannot.download)),
         countOf: async (role) => (await all(role)).length,
-        evaluate: (fn, arg) => driver.executeAsyncScript(
-            `const done = arguments[arguments.length - 1];
-             Promise.resolve((${fn})(arguments[0])).then(done, (error) => done({ error: String(error) }));`, arg),
+        evaluate: (fn, arg) =>
+            driver.executeAsyncScript(
+                `const done = arguments[arguments.length - 1];
+             Promise.resolve((${fn})(arguments[0])).then(done, (error) => done({ error: String(error) }));`,
+                arg,
+            ),
         async axe() {
             await driver.executeScript(axeSource());
             return driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
