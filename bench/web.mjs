@@ -27,6 +27,7 @@ const [pageFile, picprobe, sample] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), 'picprobe-bench-'));
 
 // Each engine, its browser (or driver) and whether it can run here.
+/** @type {[string, string, boolean][]} */
 const engines = [
     ['chromium', '/usr/bin/chromium', true],
     ['firefox', '/usr/bin/firefox-esr', true],
@@ -121,7 +122,7 @@ const workerUrl = URL.createObjectURL(new Blob([reading], { type: 'text/javascri
 // Answers how long reading every chosen file took, in ms, or null where a file could not
 // be read that way (WebKitGTK's workers read none in a page opened from disk).
 window.bareRead = async (way, where) => {
-    const files = [...document.getElementById('files').files];
+    const files = [.../** @type {HTMLInputElement} */ (document.getElementById('files')).files];
     const started = performance.now();
     let read;
     if (where === 'page') {
@@ -159,7 +160,9 @@ async function bareReads(browser, engine, names) {
         () =>
             new Promise((chosen) => {
                 const look = () =>
-                    document.getElementById('files').files.length > 0 ? chosen() : setTimeout(look, 10);
+                    /** @type {HTMLInputElement} */ (document.getElementById('files')).files.length > 0
+                        ? chosen()
+                        : setTimeout(look, 10);
                 look();
             }),
     );
@@ -190,13 +193,13 @@ async function pageRun(browser, engine, names) {
     const page = await browser.open(pathToFileURL(pageFile).href);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.evaluate(() => {
-        document.getElementById('files').addEventListener(
+        /** @type {HTMLInputElement} */ (document.getElementById('files')).addEventListener(
             'change',
             () => {
                 const chosenAt = performance.now();
                 const since = () => performance.now() - chosenAt;
                 const afterFrame = (then) => requestAnimationFrame(() => setTimeout(then, 0));
-                const box = document.querySelector('.scroll');
+                const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
                 const rows = new MutationObserver(() => {
                     rows.disconnect();
                     // The table's box brought into view, below the timeline, as a user scrolls to it.
@@ -206,7 +209,9 @@ async function pageRun(browser, engine, names) {
                     });
                     // The pictures of the rows in view, all drawn (or given their placeholder).
                     const drawn = () => {
-                        const inView = [...document.querySelectorAll('tbody .thumbnail')].filter(
+                        const inView = [
+                            .../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('tbody .thumbnail')),
+                        ].filter(
                             (thumb) =>
                                 thumb.getBoundingClientRect().top <
                                 Math.min(box.getBoundingClientRect().bottom, window.innerHeight),
@@ -220,7 +225,7 @@ async function pageRun(browser, engine, names) {
                     requestAnimationFrame(drawn);
                 });
                 rows.observe(document.querySelector('tbody'), { childList: true });
-                const progress = document.getElementById('progress');
+                const progress = /** @type {HTMLProgressElement} */ (document.getElementById('progress'));
                 const listed = () => {
                     if (
                         / read;/.test(document.getElementById('status').textContent) &&
@@ -263,7 +268,7 @@ async function pageRun(browser, engine, names) {
 function headingAnswer() {
     return new Promise((done) => {
         const started = performance.now();
-        document.querySelector('thead th:nth-child(4) button').click();
+        /** @type {HTMLButtonElement} */ (document.querySelector('thead th:nth-child(4) button')).click();
         requestAnimationFrame(() => setTimeout(() => done(performance.now() - started), 0));
     });
 }
@@ -281,11 +286,11 @@ async function scrollThrough(browser, engine, names) {
         page.evaluate(
             (last) =>
                 new Promise((done) => {
-                    const box = document.querySelector('.scroll');
+                    const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
                     box.scrollIntoView();
                     let steps = 0;
                     const drawn = () =>
-                        [...document.querySelectorAll('tbody .thumbnail')]
+                        [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('tbody .thumbnail'))]
                             .filter((thumb) => {
                                 const at = thumb.getBoundingClientRect();
                                 const within = box.getBoundingClientRect();

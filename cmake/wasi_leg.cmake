@@ -95,9 +95,12 @@ add_test(NAME wasi.stack_below_data
                  sh ${PICPROBE_WASM_DIS} ${wasi_dir}/picprobe.wasm)
 
 # The page in each browser engine, against the Linux program's reports: the same cases,
-# each engine through its own driver (tests/web/engines/). An engine whose browser or
-# driver is missing shows as skipped with its reason; under CI that is a failure.
+# each engine through its own driver (tests/web/engines/), a test for each engine and file
+# of cases (web.chromium.table, ...), so that a failure names its area. An engine whose
+# browser or driver is missing shows as skipped with its reason; under CI that is a failure.
 set(web_tests ${PROJECT_SOURCE_DIR}/tests/web)
+file(GLOB web_case_files RELATIVE ${web_tests} CONFIGURE_DEPENDS ${web_tests}/*.test.mjs)
+list(REMOVE_ITEM web_case_files modules.test.mjs)
 find_program(PICPROBE_CHROMIUM chromium)
 find_program(PICPROBE_FIREFOX NAMES firefox-esr firefox)
 find_program(PICPROBE_WEBKIT_DRIVER WebKitWebDriver)
@@ -113,10 +116,13 @@ function(web_leg engine browser package missing)
     skipped_test(web.${engine} "The page is not tested in ${engine}: its npm packages are not \
 installed: (cd tests/web && npm ci)" NO_CASE)
   else()
-    add_test(NAME web.${engine}
-             COMMAND ${ARGN} ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/page.test.mjs)
-    set_tests_properties(web.${engine} PROPERTIES TIMEOUT 900 ENVIRONMENT
-      "PICPROBE_ENGINE=${engine};BROWSER=${browser};PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;PICPROBE_CSV=$<TARGET_FILE:picprobe-csv>;PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+    foreach(case_file IN LISTS web_case_files)
+      string(REPLACE ".test.mjs" "" area ${case_file})
+      add_test(NAME web.${engine}.${area}
+               COMMAND ${ARGN} ${PICPROBE_NODE} --test --test-reporter=tap ${web_tests}/${case_file})
+      set_tests_properties(web.${engine}.${area} PROPERTIES TIMEOUT 900 ENVIRONMENT
+        "PICPROBE_ENGINE=${engine};BROWSER=${browser};PICPROBE_PAGE=${wasi_dir}/picprobe.html;PICPROBE=$<TARGET_FILE:picprobe>;PICPROBE_CSV=$<TARGET_FILE:picprobe-csv>;PICPROBE_SOURCE=${PROJECT_SOURCE_DIR}")
+    endforeach()
   endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails on an unformatted file or a clang-tidy warning. Needs the compile commands of
-# the default build: cmake --preset default
+# Fails on an unformatted file, a clang-tidy warning, a type error in the JavaScript or an
+# ESLint finding. Needs the compile commands of the default build (cmake --preset default)
+# and the checkers' npm packages (npm ci, at the project's root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,13 @@ printf '%s\n' "${units[@]}" |
         --extra-arg=-ftrivial-auto-var-init=uninitialized 2>&1 |
     sed '/warnings generated\.$/d'
 echo "clang-tidy: ${#units[@]} files clean"
+
+# The JavaScript: the page's modules typed strictly, the tests, the benchmark and the
+# screenshot script less so; ESLint and Prettier over every .js and .mjs file.
+npx --no-install tsc -p tsconfig.json
+npx --no-install tsc -p tsconfig.tests.json
+echo "tsc: the page's modules and the tests typed"
+npx --no-install eslint --max-warnings 0 .
+echo "eslint: clean"
+npx --no-install prettier --check --log-level warn '**/*.{js,mjs}'
+echo "prettier: every .js and .mjs file formatted"

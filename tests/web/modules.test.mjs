@@ -5,7 +5,7 @@
 //   PICPROBE_SOURCE=. node --test modules.test.mjs
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -28,6 +28,12 @@ class StandInWorker {
     static made = [];
 
     static startsFailing = false;
+
+    /** @type {(event: { data: unknown }) => void} */
+    onmessage = null;
+
+    /** @type {(event: { message: string, preventDefault(): void }) => void} */
+    onerror = null;
 
     constructor(url) {
         this.url = url;
@@ -70,7 +76,7 @@ async function twoWorkers() {
     StandInWorker.startsFailing = false;
     const urls = { made: [], revoked: [] };
     const { createObjectURL, revokeObjectURL } = URL;
-    globalThis.Worker = StandInWorker;
+    globalThis.Worker = /** @type {any} */ (StandInWorker);
     Object.defineProperty(globalThis, 'navigator', { value: { hardwareConcurrency: 2 }, configurable: true });
     URL.createObjectURL = (blob) => {
         urls.made.push(createObjectURL(blob));
@@ -210,7 +216,7 @@ test('a batch that fails two workers is given up, and with no worker left none c
 test('no pool starts when no worker can', async () => {
     StandInWorker.made = [];
     StandInWorker.startsFailing = true;
-    globalThis.Worker = StandInWorker;
+    globalThis.Worker = /** @type {any} */ (StandInWorker);
     const { startWorkers } = await load('program_pool.js');
     await assert.rejects(startWorkers('postMessage(0)', {}), /no memory/);
 });
@@ -227,6 +233,10 @@ test("the workers' script URL is revoked once they have started", async () => {
 
 // A file whose stream gives its bytes in the parts listed (the last repeated), and
 // records whether it was cancelled; `failAfter` parts in, the stream fails.
+/**
+ * @param {number} size
+ * @param {{ parts?: number[], failAfter?: number }} [how]
+ */
 function standInFile(size, { parts = [100], failAfter } = {}) {
     const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 7 + 3) % 256);
     const file = { bytes, cancelled: false, partsGiven: 0 };
@@ -260,6 +270,7 @@ function standInFile(size, { parts = [100], failAfter } = {}) {
 
 test("a file's first bytes: as many as wanted, from any parts, and the stream let go", async (t) => {
     const { firstBytes } = await load('first_bytes.js');
+    /** @type {[string, any, number, boolean][]} */
     const cases = [
         // name, file, bytes wanted back, whether it must be cancelled
         ['parts of 100 bytes, the last one cut', standInFile(1000), 476, true],
@@ -314,9 +325,9 @@ test(
         await load('program_worker.js');
         const { compileProgram, programOf } = await load('wasi_host.js');
         const compiled = await compileProgram(readFileSync(process.env.PICPROBE_WASM));
-        globalThis.onmessage({ data: { compiled } });
+        /** @type {any} */ (globalThis).onmessage({ data: { compiled } });
         assert.equal(posted.shift().bytesToRead, 476);
-        globalThis.onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
+        /** @type {any} */ (globalThis).onmessage({ data: { batch: 7, contents: [null], paths: ['gone.jpg'] } });
         const [
             {
                 batch,
@@ -349,7 +360,7 @@ test(
         // The system call to stop in, while `stopIn` names it.
         let stopIn = null;
         const Instance = WebAssembly.Instance;
-        WebAssembly.Instance = function stopping(module, imports) {
+        /** @type {any} */ (WebAssembly).Instance = function stopping(module, imports) {
             const calls = Object.fromEntries(
                 Object.entries(imports.wasi_snapshot_preview1).map(([name, call]) => [
                     name,
@@ -390,3 +401,111 @@ test(
         assert.deepEqual(written(), first);
     },
 );
+
+// The host's calls, as the program makes them, into the real module's memory: a buffer
+// that runs past the memory's end is refused, not filled in part or dropped; a seek's
+// result is a whole 64-bit offset, whatever the memory held there.
+test(
+    "the host refuses a read past the memory's end, and answers a seek past 4 GiB whole",
+    { skip: process.env.PICPROBE_WASM ? false : 'no WebAssembly build to run' },
+    async () => {
+        const { compileProgram, programOf } = await load('wasi_host.js');
+        const program = programOf(await compileProgram(readFileSync(process.env.PICPROBE_WASM)));
+        const { fd_read, fd_seek } = program.calls;
+        const picture = 4; // the descriptor path_open hands out
+        const [success, fault] = [0, 21];
+        const memory = () => new DataView(program.memory.buffer);
+        const end = program.memory.buffer.byteLength;
+        // An iovec and the count read, near the memory's top, clear of the program's data.
+        const [iovs, result] = [end - 64, end - 56];
+        const read = (into, room) => {
+            memory().setUint32(iovs, into, true);
+            memory().setUint32(iovs + 4, room, true);
+            memory().setUint32(result, 0xdeadbeef, true);
+            return fd_read(picture, iovs, 1, result);
+        };
+        program.run = { args: [], bytes: Uint8Array.from([1, 2, 3, 4, 5, 6, 7, 8]), position: 0, pieces: [] };
+        try {
+            assert.equal(read(end - 40, 4), success);
+            assert.deepEqual([...new Uint8Array(program.memory.buffer, end - 40, 4)], [1, 2, 3, 4]);
+            assert.equal(memory().getUint32(result, true), 4);
+            for (const [into, room] of [
+                [end - 2, 4],
+                [end, 1],
+                [0xfffffff0, 0x20],
+            ]) {
+                assert.equal(read(into, room), fault, `a buffer of ${room} at ${into}`);
+                assert.equal(memory().getUint32(result, true), 0xdeadbeef, 'no count is answered');
+                assert.equal(program.run.position, 4, 'nothing is taken from the picture');
+            }
+            for (const [offset, whence, at] of [
+                [2n ** 32n + 5n, 0, 2n ** 32n + 5n],
+                [3n, 1, 2n ** 32n + 8n],
+                [-2n, 2, 6n],
+                [2n ** 40n, 2, 2n ** 40n + 8n],
+            ]) {
+                memory().setBigUint64(result, 0xffffffffffffffffn, true);
+                assert.equal(fd_seek(picture, offset, whence, result), success);
+                assert.equal(memory().getBigUint64(result, true), at, `a seek by ${offset} from ${whence}`);
+            }
+        } finally {
+            program.run = null;
+        }
+    },
+);
+
+// Each try of a browser case in a folder of its own: the retry after an unanswered driver
+// starts clean, and any other failure is not tried again.
+test('a case tried again starts in a fresh folder, and only an unanswered driver tries it again', async () => {
+    const { tried } = await import('./tries.mjs');
+    const within = mkdtempSync(join(tmpdir(), 'picprobe-tries-'));
+    try {
+        const unanswered = (error) => error.message === 'unanswered';
+        const said = [];
+        let restarts = 0;
+        const how = {
+            within,
+            unanswered,
+            restart: async () => {
+                restarts++;
+            },
+            say: (text) => {
+                said.push(text);
+            },
+        };
+        const seen = [];
+        const answer = await tried(async (caseFolder) => {
+            seen.push({ caseFolder, files: readdirSync(caseFolder) });
+            // Made on every try, as the case that failed with EEXIST made its folder.
+            mkdirSync(join(caseFolder, 'three-hundred'));
+            if (seen.length === 1) {
+                throw new Error('unanswered');
+            }
+            return 'passed';
+        }, how);
+        assert.equal(answer, 'passed');
+        assert.equal(seen.length, 2);
+        assert.notEqual(seen[0].caseFolder, seen[1].caseFolder);
+        assert.deepEqual(seen[1].files, [], 'the second try starts clean');
+        assert.equal(restarts, 1);
+        assert.deepEqual(said, ['unanswered: the case runs again with the driver started afresh']);
+        assert.deepEqual(readdirSync(within), [], "each try's folder is taken away");
+
+        for (const [failure, tries] of /** @type {[Error, number][]} */ ([
+            [new Error('an assertion'), 1],
+            [new Error('unanswered'), 2],
+        ])) {
+            let count = 0;
+            await assert.rejects(
+                tried(async () => {
+                    count++;
+                    throw failure;
+                }, how),
+                failure,
+            );
+            assert.equal(count, tries, failure.message);
+        }
+    } finally {
+        rmSync(within, { recursive: true, force: true });
+    }
+});

@@ -196,12 +196,12 @@ try {
     files.push('notes.txt');
     writeFileSync(join(folder, 'notes.txt'), 'Not a picture: the camera wrote no such file.\n');
 
-    for (const [name, width, height, what] of [
+    for (const [name, width, height, what] of /** @type {[string, number, number, string][]} */ ([
         ['picprobe-in-a-browser.png', 1280, 800, 'table'],
         ['picprobe-view.png', 1280, 800, 'view'],
         ['picprobe-timeline.png', 1280, 800, 'timeline'],
         ['picprobe-on-a-phone.png', 390, 844, 'table'],
-    ]) {
+    ])) {
         const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
         const tab = await context.newPage();
         await tab.goto(pathToFileURL(resolve(page)).href);
@@ -218,7 +218,9 @@ try {
         if (what === 'view') {
             await tab.getByRole('button', { name: files[4], exact: true }).click();
             await tab.getByRole('dialog').waitFor();
-            await tab.waitForFunction(() => document.querySelector('.view-picture img')?.complete);
+            await tab.waitForFunction(
+                () => /** @type {HTMLImageElement | null} */ (document.querySelector('.view-picture img'))?.complete,
+            );
         } else if (what === 'timeline') {
             // A month chosen: the table below shows its pictures only.
             await tab.getByRole('button', { name: /^March 1999: / }).click();

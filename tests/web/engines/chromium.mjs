@@ -38,6 +38,10 @@ export async function launch(executablePath) {
     const browser = await launchChromium(executablePath);
     return {
         // A fresh page at `url`; `beforePage` runs in it before the page's own script.
+        /**
+         * @param {string} url
+         * @param {import('./shared.mjs').OpenOptions} [options]
+         */
         async open(url, { beforePage, colorScheme, width = 1280, height = 800 } = {}) {
             const context = await browser.newContext({
                 acceptDownloads: true,

@@ -30,6 +30,10 @@ export async function launch(executablePath) {
         },
     });
     return {
+        /**
+         * @param {string} url
+         * @param {import('./shared.mjs').OpenOptions} [options]
+         */
         async open(url, { beforePage, width = 1280, height = 800 } = {}) {
             const context = await browser.createBrowserContext();
             const page = await context.newPage();

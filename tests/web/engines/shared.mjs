@@ -4,6 +4,12 @@ import { existsSync, readFileSync, rmSync, statSync, watch } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 
+/**
+ * How a page is opened: a script to run in it before the page's own (a function's source,
+ * or the function), the colour scheme, and the window's inner size in CSS pixels.
+ * @typedef {{ beforePage?: string | (() => unknown), colorScheme?: 'light' | 'dark', width?: number, height?: number }} OpenOptions
+ */
+
 // The text that a press of the button saves into the folder, once the browser has moved
 // it into place: Firefox first puts an empty file by that name, writes beside it into
 // NAME.part, then moves that over it. The page names each file it saves by its button.

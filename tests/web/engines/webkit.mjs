@@ -26,8 +26,8 @@ function miniBrowser() {
 
 async function freePort() {
     const server = createServer();
-    await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
-    const { port } = server.address();
+    await new Promise((listening) => server.listen(0, '127.0.0.1', () => listening(undefined)));
+    const { port } = /** @type {import('node:net').AddressInfo} */ (server.address());
     await new Promise((closed) => server.close(closed));
     return port;
 }
@@ -41,7 +41,8 @@ class Unanswered extends Error {
     name = 'Unanswered';
 }
 
-class ExecutorWithin extends Executor {
+// Selenium's own types leave out the client that Executor's constructor takes.
+class ExecutorWithin extends /** @type {new (client: unknown) => Executor} */ (Executor) {
     async execute(command) {
         let timer;
         const late = new Promise((_, fail) => {
@@ -82,6 +83,10 @@ export async function launch(executablePath) {
     }
     await start();
     return {
+        /**
+         * @param {string} url
+         * @param {import('./shared.mjs').OpenOptions} [options]
+         */
         async open(url, { width = 1280, height = 800 } = {}) {
             // The driver runs one browser at a time: the last page goes, whatever became of it.
             await Promise.all(sessions.splice(0).map((driver) => driver.quit().catch(() => {})));
