@@ -181,6 +181,77 @@ test('a period chosen by click or keyboard shows only its pictures, in the view 
     assert.deepEqual(await page.shownFiles(), ['next.jpg']);
     await page.key('Escape');
     assert.deepEqual([(await timelineOf(page)).choice, (await page.shownFiles()).length], [null, 5]);
+    assert.deepEqual(await pressedBars(page), [], 'no bar is pressed once Escape has cleared the period');
+    // A period of one date is no period of another: counted by Date1, every picture shows.
+    await page.press('March 1999: 3 pictures, 1 whose dates disagree');
+    assert.deepEqual(await pressedBars(page), ['March 1999: 3 pictures, 1 whose dates disagree']);
+    await page.evaluate(() => {
+        const by = /** @type {HTMLSelectElement} */ (document.getElementById('timeline-date'));
+        by.value = 'date1';
+        by.dispatchEvent(new Event('change'));
+    });
+    assert.deepEqual([(await timelineOf(page)).choice, (await page.shownFiles()).length], [null, 5]);
+    assert.deepEqual(await pressedBars(page), []);
+    await page.close();
+});
+
+// The names of the bars shown pressed, as a screen reader tells them.
+const pressedBars = (page) =>
+    page.evaluate(() =>
+        [...document.querySelectorAll('.timeline-bars button[aria-pressed="true"]')].map((bar) =>
+            bar.getAttribute('aria-label'),
+        ),
+    );
+
+// The timeline as drawn, left to right: each bar's label, and a gap mark as '⋯'.
+const drawnBars = (page) =>
+    page.evaluate(() =>
+        new Promise((drawn) => {
+            requestAnimationFrame(() => requestAnimationFrame(drawn));
+        }).then(() =>
+            [...document.querySelectorAll('.timeline-bars > *')].map((each) =>
+                each.classList.contains('timeline-gap') ? '⋯' : each.querySelector('.timeline-label')?.textContent,
+            ),
+        ),
+    );
+
+// Pictures, one a day, on the days given as offsets from `first`, in a folder of their own.
+function daily(name, first, offsets) {
+    const made = join(scratch(), name);
+    mkdirSync(made);
+    return offsets.map((offset) => {
+        const day = new Date(Date.parse(first) + offset * 86400000).toISOString();
+        const date = `${day.slice(0, 4)}:${day.slice(5, 7)}:${day.slice(8, 10)} 12:00:00`;
+        const file = join(made, `DSC${String(offset).padStart(4, '0')}.JPG`);
+        writeFileSync(file, camera({ texts: { date1: date, date2: date, date3: date } }));
+        return file;
+    });
+}
+
+test('the timeline draws 60 periods at most, and marks a gap only where periods have no picture', async () => {
+    const counting = Array.from({ length: 61 }, (_, day) => day);
+    for (const [days, unit, bars] of /** @type {[number, RegExp, number][]} */ ([
+        [60, /^\d+ \w+ 1999: 1 picture$/, 60], // 1 January to 1 March: 60 days
+        [61, /^Week of \d+ \w+ (1998|1999): \d pictures?$/, 10], // to 2 March: 61 days, in 10 weeks
+    ])) {
+        const page = await openPage();
+        await page.chooseFiles(daily(`days-${days}`, '1999-01-01', counting.slice(0, days)));
+        await page.waitForStatus(/ read;/);
+        const { bars: named, gaps } = await timelineOf(page);
+        assert.equal(named.length, bars, `${days} days`);
+        assert.ok(named.length <= 60, `${days} days: ${named.length} bars`);
+        assert.ok(
+            named.every((name) => unit.test(name)),
+            `${days} days: ${named[0]}`,
+        );
+        assert.equal(gaps, 0, `${days} days: no gap`);
+        await page.close();
+    }
+    // Two days, two without a picture, three days, then one more after a gap.
+    const page = await openPage();
+    await page.chooseFiles(daily('gaps', '1999-08-01', [0, 1, 4, 5, 6, 9]));
+    await page.waitForStatus(/ read;/);
+    assert.deepEqual(await drawnBars(page), ['1 Aug', '2 Aug', '⋯', '5 Aug', '6 Aug', '7 Aug', '⋯', '10 Aug']);
     await page.close();
 });
 
