@@ -14,7 +14,7 @@ declare global {
         heldUrls: Set<string>;
         injected: () => void;
         keptWorkers: Worker[];
-        releaseHeldRead: () => void;
+        releaseHeldRead: (name?: string) => void;
         streams: { open: number; most: number; opened: number };
         viewClosed: Promise<void>;
     }

@@ -16,6 +16,7 @@ import {
     onTerminal,
     openPage,
     outcomeOf,
+    readHeldBack,
     pageUrl,
     reportOf,
     scratch,
@@ -100,36 +101,6 @@ test('a chosen folder is read to its last file, whatever the names', unless('cho
     assert.deepEqual(await page.shownFiles(), inFolder);
     await page.close();
 });
-
-// A prelude before the page's script: the page's read of the file so named waits until
-// the test calls window.releaseHeldRead().
-function readHeldBack(name) {
-    return `(${(heldName) => {
-        const { stream } = Blob.prototype;
-        const held = new Promise((release) => {
-            window.releaseHeldRead = () => release(undefined);
-        });
-        Blob.prototype.stream = function heldBack() {
-            if (/** @type {File} */ (this).name !== heldName) {
-                return stream.call(this);
-            }
-            const reader = held.then(() => stream.call(this).getReader());
-            return new ReadableStream({
-                async pull(controller) {
-                    const { done, value } = await (await reader).read();
-                    if (done) {
-                        controller.close();
-                    } else {
-                        controller.enqueue(value);
-                    }
-                },
-                async cancel(reason) {
-                    await (await reader).cancel(reason);
-                },
-            });
-        };
-    }})(${JSON.stringify(name)})`;
-}
 
 test('a file removed after it was chosen is named unread, and the others are read', unless('beforePage'), async () => {
     // The page's read of the last file is held back until the file is gone, however

@@ -217,3 +217,43 @@ export async function closeView(page) {
     await page.key('Escape');
     await page.evaluate(() => window.viewClosed);
 }
+
+// A prelude before the page's script: the page's reads of the files so named wait until
+// the test calls window.releaseHeldRead(name), or window.releaseHeldRead() for them all.
+export function readHeldBack(...names) {
+    return `(${(/** @type {string[]} */ heldNames) => {
+        const { stream } = Blob.prototype;
+        /** @type {Map<string, () => void>} */
+        const releases = new Map();
+        const held = new Map(
+            heldNames.map((name) => [name, new Promise((release) => releases.set(name, () => release(undefined)))]),
+        );
+        window.releaseHeldRead = (/** @type {string | undefined} */ name) => {
+            for (const [heldName, release] of releases) {
+                if (name === undefined || name === heldName) {
+                    release();
+                }
+            }
+        };
+        Blob.prototype.stream = function heldBack() {
+            const heldRead = held.get(/** @type {File} */ (this).name);
+            if (!heldRead) {
+                return stream.call(this);
+            }
+            const reader = heldRead.then(() => stream.call(this).getReader());
+            return new ReadableStream({
+                async pull(controller) {
+                    const { done, value } = await (await reader).read();
+                    if (done) {
+                        controller.close();
+                    } else {
+                        controller.enqueue(value);
+                    }
+                },
+                async cancel(reason) {
+                    await (await reader).cancel(reason);
+                },
+            });
+        };
+    }})(${JSON.stringify(names)})`;
+}

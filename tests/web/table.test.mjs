@@ -1,7 +1,7 @@
 // The table: sorting and filtering, the CSV, names and keywords from files, the pictures,
 // and a table of any size, whose rows are data and only those in view elements.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
     camera,
@@ -15,6 +15,7 @@ import {
     onTerminal,
     openPage,
     outcomeOf,
+    readHeldBack,
     reportOf,
     scratch,
     tableFiles,
@@ -261,14 +262,28 @@ function picturesShown() {
 }
 
 test('each picture shows beside its data, and a file that is no picture a placeholder', async () => {
+    const shown = join(scratch(), 'shown');
+    mkdirSync(shown);
+    const names = ['sample.jpg', 'empty.jpg', 'cut_short.jpg', 'other_maker.jpg'];
+    for (const name of names) {
+        copyFileSync(join(folder, 'pictures', name), join(shown, name));
+    }
+    // A picture as large as the camera's own, some 1.5 MB; and a file of more than 64 MiB,
+    // more than any picture of the camera's, which the browser is not asked to decode.
+    const sample = readFileSync(join(examples, 'sample.jpg'));
+    writeFileSync(join(shown, 'full_size.jpg'), Buffer.concat([sample, Buffer.alloc(1500000)]));
+    writeFileSync(join(shown, 'huge.jpg'), sample);
+    truncateSync(join(shown, 'huge.jpg'), 64 * 2 ** 20 + 1);
     const page = await openPage();
-    await choose(page, ['sample.jpg', 'empty.jpg', 'cut_short.jpg', 'other_maker.jpg']);
+    await choose(page, [...names, 'full_size.jpg', 'huge.jpg'], shown);
     // Decoded by the browser from the file itself; the row's name tells which file it is,
     // so the picture is hidden from assistive technology and has no text of its own.
     assert.deepEqual(await page.evaluate(picturesShown), [
         ['cut_short.jpg', 'No picture', 'true', '64x48'],
         ['empty.jpg', 'No picture', 'true', '64x48'],
         // The sample's 8 x 8 picture, as large as the box holds it.
+        ['full_size.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
+        ['huge.jpg', 'No picture', 'true', '64x48'],
         ['other_maker.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
         ['sample.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
     ]);
@@ -564,3 +579,88 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
     assert.ok((await page.evaluate(madeRows)).elements < 5000);
     await page.close();
 });
+
+// The table while a folder is still read: rows read below those made are counted (the row
+// count, the box's height) within half a second each time more come, not only the first
+// time; and the view and the CSV hold every row read, counted yet or not.
+test(
+    'rows read while the folder is still read are counted as they come, and the view and the CSV hold them',
+    unless('beforePage'),
+    async () => {
+        const names = copies(600);
+        const base = (i) => `DSC${String(i).padStart(5, '0')}.JPG`;
+        // Held: a file in the second batch of 64, in the fifth and in the eighth, and the
+        // last, so that the rows come in four waves and the folder is never read to its end
+        // meanwhile.
+        const page = await openPage({ beforePage: readHeldBack(base(100), base(300), base(450), base(599)) });
+        await page.chooseFiles(names);
+        const rowCount = (expected) =>
+            page.evaluate(
+                (wanted) =>
+                    new Promise((done) => {
+                        const table = /** @type {HTMLElement} */ (document.getElementById('table'));
+                        const until = performance.now() + 10000;
+                        const look = () => {
+                            const count = Number(table.getAttribute('aria-rowcount'));
+                            return count === wanted || performance.now() > until
+                                ? done(count)
+                                : requestAnimationFrame(look);
+                        };
+                        look();
+                    }),
+                expected,
+            );
+        assert.equal(await rowCount(65), 65, 'the first batch, at once');
+        await page.evaluate((name) => window.releaseHeldRead(name), base(100));
+        assert.equal(await rowCount(257), 257, 'the second wave');
+        await page.evaluate((name) => window.releaseHeldRead(name), base(300));
+        assert.equal(await rowCount(449), 449, 'the third wave');
+        // The view open on the last row read; then the fourth wave comes.
+        const caught = await page.evaluate(
+            ([held]) =>
+                new Promise((done) => {
+                    /** @type {HTMLButtonElement} */ (document.querySelector('tbody th button')).click();
+                    const view = /** @type {HTMLDialogElement} */ (document.getElementById('view'));
+                    const title = () => view.querySelector('.view-title')?.textContent;
+                    const right = () =>
+                        view.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+                    while (!(/** @type {HTMLButtonElement} */ (view.querySelector('.next')).disabled)) {
+                        right();
+                    }
+                    const lastRead = title();
+                    window.releaseHeldRead(held);
+                    // As soon as the fourth wave's runs are in, before any frame or wait.
+                    const progress = /** @type {HTMLProgressElement} */ (document.getElementById('progress'));
+                    const look = () => {
+                        if (progress.value < 576) {
+                            setTimeout(look, 0);
+                            return;
+                        }
+                        right();
+                        const stepped = title();
+                        /** @type {Blob[]} */
+                        const saved = [];
+                        const { createObjectURL } = URL;
+                        URL.createObjectURL = (blob) => {
+                            saved.push(/** @type {Blob} */ (blob));
+                            return createObjectURL.call(URL, blob);
+                        };
+                        /** @type {HTMLButtonElement} */ (document.getElementById('csv')).click();
+                        URL.createObjectURL = createObjectURL;
+                        view.close();
+                        saved[0]
+                            .text()
+                            .then((csv) => done({ lastRead, stepped, csvRows: csv.split('\r\n').length - 2 }));
+                    };
+                    look();
+                }),
+            [base(450)],
+        );
+        assert.deepEqual(caught, { lastRead: base(447), stepped: base(448), csvRows: 576 });
+        assert.equal(await rowCount(577), 577, 'the fourth wave');
+        await page.evaluate(() => window.releaseHeldRead());
+        await page.waitForStatus(/ read;/);
+        assert.equal(await rowCount(601), 601);
+        await page.close();
+    },
+);
