@@ -129,6 +129,15 @@ TEST(ReportRow, TakesEachValueAsTheReportPrintsIt)
                   "x.jpg,,100,1344,,,,,,,,,1,ERROR: couldn't read file\r\n"},
              Case{"not the camera's", "", "ERROR: not a \"SONY\" file.\n(EVIL)\n", 1,
                   "x.jpg,,,,,,,,,,,,1,\"ERROR: not a \"\"SONY\"\" file. (EVIL)\"\r\n"},
+             // Dates that differ only in control bytes print alike, each byte as '?': the
+             // program's own verdict stands, not the dates as printed.
+             Case{"dates alike as printed",
+                  "\n        Date1: 1999:08:14 16:05:3?\n        Date2: 1999:08:14 16:05:3?\n"
+                  "        Date3: 1999:08:14 16:05:3?\nDates 1 & 2 don't match\n"
+                  "Dates 2 & 3 don't match\n",
+                  "", 0,
+                  "x.jpg,,,,,,,,1999:08:14 16:05:3?,1999:08:14 16:05:3?,1999:08:14 16:05:3?,no,0,"
+                  "\r\n"},
              // Dates printed empty: no verdict, as in the page.
              Case{"empty dates", "\n        Date1: \n        Date2: \n        Date3: \n", "", 0,
                   "x.jpg,,,,,,,,,,,,0,\r\n"},

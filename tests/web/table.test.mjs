@@ -533,6 +533,16 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
         await page.key('Tab');
     }
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'DSC00040.JPG');
+    // The name with the focus shows whole in the box, below the headings.
+    assert.equal(
+        await page.evaluate(() => {
+            const name = /** @type {HTMLElement} */ (document.activeElement).getBoundingClientRect();
+            const box = /** @type {HTMLElement} */ (document.querySelector('.scroll')).getBoundingClientRect();
+            const headings = /** @type {HTMLElement} */ (document.querySelector('thead')).getBoundingClientRect();
+            return name.top >= headings.bottom - 1 && name.bottom <= box.bottom + 1;
+        }),
+        true,
+    );
     // Scrolled to the end.
     await page.evaluate(() => {
         const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));

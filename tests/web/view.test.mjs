@@ -1,8 +1,9 @@
 // The view: one picture large, beside its values and report, stepped through from the
 // keyboard.
 import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { choose, closeView, examples, onTerminal, openPage, test } from './support.mjs';
+import { choose, closeView, examples, onTerminal, openPage, scratch, test } from './support.mjs';
 
 test('the view opens from a name, steps through the rows shown and closes from the keyboard', async () => {
     const page = await openPage();
@@ -119,5 +120,44 @@ test('the view opens from a name, steps through the rows shown and closes from t
     await page.key('ArrowRight');
     assert.equal((await view()).title, 'dates_disagree.jpg');
     await page.key('Escape');
+    await page.close();
+});
+
+// The view closed once the row it was opened from is no longer made (the table's box
+// scrolled far from it meanwhile): the focus goes to the table's box, not to the page's
+// start, where a keyboard user would have to find the table again.
+test("the view closed after its row is gone gives the focus to the table's box", async () => {
+    const made = join(scratch(), 'three-hundred');
+    mkdirSync(made);
+    const names = Array.from({ length: 300 }, (_, i) => join(made, `DSC${String(i).padStart(4, '0')}.JPG`));
+    for (const name of names) {
+        copyFileSync(join(examples, 'sample.jpg'), name);
+    }
+    const page = await openPage();
+    await page.chooseFiles(names);
+    await page.waitForStatus(/ read;/);
+    await page.press('DSC0000.JPG');
+    assert.equal(
+        await page.evaluate(
+            () =>
+                new Promise((done) => {
+                    const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
+                    box.scrollTop = box.scrollHeight;
+                    const gone = () =>
+                        ![...document.querySelectorAll('tbody th')].some((th) => th.textContent === 'DSC0000.JPG');
+                    const look = () => (gone() ? done(true) : requestAnimationFrame(look));
+                    look();
+                }),
+        ),
+        true,
+    );
+    await closeView(page);
+    assert.deepEqual(
+        await page.evaluate(() => [
+            document.activeElement === document.querySelector('.scroll'),
+            document.activeElement?.getAttribute('aria-labelledby'),
+        ]),
+        [true, 'table-heading'],
+    );
     await page.close();
 });
