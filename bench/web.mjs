@@ -4,8 +4,10 @@
 // loop; how many elements its document holds; the memory of the engine's processes with
 // the page open, once 10,000 are listed, and after scrolling through 1,000 and 10,000
 // full-size pictures, beside a bare page's with the same files chosen and read; and how
-// soon a heading chosen at 10,000 rows shows the new first row. A benchmark, not a test:
-// it prints figures and judges none.
+// soon a heading chosen at 10,000 rows shows the new first row. Then Chromium as a phone:
+// 390 x 844 at three screen pixels to a CSS pixel, touch, and its processor slowed four
+// times, as a phone's is beside this machine's. A benchmark, not a test: it prints figures
+// and judges none.
 //   node bench/web.mjs PAGE.html PICPROBE SAMPLE.jpg   (run by bench/run.sh, under xvfb-run
 //   for WebKit)
 import { execFileSync } from 'node:child_process';
@@ -189,8 +191,8 @@ async function bareReads(browser, engine, names) {
 // after it: a driver's polling would add its own delay. Then the elements in the
 // document, the memory of the engine's processes, and how soon a heading chosen shows the
 // new first row. Answers {table, pictures, listed, elements, memory, heading}.
-async function pageRun(browser, engine, names) {
-    const page = await browser.open(pathToFileURL(pageFile).href);
+async function pageRun(browser, engine, names, options = {}) {
+    const page = await browser.open(pathToFileURL(pageFile).href, options);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.evaluate(() => {
         /** @type {HTMLInputElement} */ (document.getElementById('files')).addEventListener(
@@ -202,8 +204,6 @@ async function pageRun(browser, engine, names) {
                 const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
                 const rows = new MutationObserver(() => {
                     rows.disconnect();
-                    // The table's box brought into view, below the timeline, as a user scrolls to it.
-                    box.scrollIntoView();
                     afterFrame(() => {
                         window.benchTable = since();
                     });
@@ -274,11 +274,11 @@ function headingAnswer() {
 }
 
 // Scrolls the table through every row, a box's height at a time, each time once the
-// pictures in view are drawn; answers the memory of the engine's processes once 1,000 rows
-// and once every row has passed, and how soon a heading then answers. Forty steps at a
-// time, each answered: a driver's call has a time limit of its own (WebKit's, 30 s).
-async function scrollThrough(browser, engine, names) {
-    const page = await browser.open(pathToFileURL(pageFile).href);
+// pictures in view are drawn; answers the memory of the engine's processes once each
+// count of rows has passed, and how soon a heading then answers. Forty steps at a time,
+// each answered: a driver's call has a time limit of its own (WebKit's, 30 s).
+async function scrollThrough(browser, engine, names, counts, options = {}) {
+    const page = await browser.open(pathToFileURL(pageFile).href, options);
     await page.waitForStatus(/^No pictures read yet\.$/);
     await page.chooseFiles(names);
     await page.waitForStatus(new RegExp(`^${names.length} pictures read;`));
@@ -287,7 +287,6 @@ async function scrollThrough(browser, engine, names) {
             (last) =>
                 new Promise((done) => {
                     const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
-                    box.scrollIntoView();
                     let steps = 0;
                     const drawn = () =>
                         [.../** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('tbody .thumbnail'))]
@@ -320,7 +319,7 @@ async function scrollThrough(browser, engine, names) {
         );
     try {
         const memories = [];
-        for (const target of [Math.min(1000, names.length), names.length]) {
+        for (const target of counts) {
             while ((await scrollTo(target)) < target) {
                 // on, a few hundred steps at a time
             }
@@ -376,6 +375,30 @@ const within = (seconds, promise) =>
             setTimeout(() => late(new Error(`not done in ${seconds} s`)), seconds * 1000).unref();
         }),
     ]);
+// Chromium as a phone: the first rows, their pictures and every file listed for 1,000 and
+// 10,000 pictures, with the memory once listed, and after scrolling through 1,000
+// full-size pictures.
+const phone = { width: 390, height: 844, phone: { deviceScaleFactor: 3, slowdown: 4 } };
+async function phoneRuns(browser, engine) {
+    console.log('-- Chromium as a phone: 390 x 844 at 3 pixels to the CSS pixel, touch, its processor slowed 4 times');
+    for (const [what, names] of sets) {
+        const run = await within(900, pageRun(browser, engine, names, phone)).catch((error) => ({ error }));
+        console.log(
+            `${what} pictures: first rows ${s(run.table)} (their pictures ${s(run.pictures)}), every file ` +
+                `listed and reported ${s(run.listed)}; ${mib(run.memory)} in its processes once listed` +
+                `${run.error ? ` (${run.error.message.split('\n')[0]})` : ''}`,
+        );
+    }
+    const [atThousand] = await within(
+        600,
+        scrollThrough(browser, engine, fullSize.slice(0, 1000), [1000], phone),
+    ).catch((error) => {
+        console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
+        return [NaN];
+    });
+    console.log(`1,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)}`);
+}
+
 const samplePicture = readFileSync(sample);
 const sets = [
     ['1,000', linked(samplePicture, 1000, 'thousand')],
@@ -394,10 +417,10 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
         console.log(`${engine}: not measured (no ${browserPath}${runs ? '' : ', or no display'})`);
         continue;
     }
-    const { launch, name } = await import(`../tests/web/engines/${engine}.mjs`);
+    const { launch, engineName } = await import(`../tests/web/engines/${engine}.mjs`);
     const browser = await launch(browserPath);
     try {
-        console.log(`-- ${name}`);
+        console.log(`-- ${engineName}`);
         console.log(
             `page open, no file chosen: ${mib(await within(60, openMemory(browser, engine)).catch(() => NaN))}`,
         );
@@ -437,16 +460,20 @@ for (const [engine, browserPath, runs] of engines.filter(([name]) => !chosenEngi
         }
         // Some 3 to 5 minutes; once, in Chromium, a picture in view was never drawn and the
         // scroll waited on it, so it is given up after 10.
-        const [atThousand, atEnd, heading] = await within(600, scrollThrough(browser, engine, fullSize)).catch(
-            (error) => {
-                console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
-                return [NaN, NaN, NaN];
-            },
-        );
+        const [atThousand, atEnd, heading] = await within(
+            600,
+            scrollThrough(browser, engine, fullSize, [1000, fullSize.length]),
+        ).catch((error) => {
+            console.log(`scrolling not measured: ${error.message.split('\n')[0]}`);
+            return [NaN, NaN, NaN];
+        });
         console.log(
             `10,000 pictures of 1344 x 1024 scrolled through: ${mib(atThousand)} after 1,000, ` +
                 `${mib(atEnd)} after 10,000; a heading then answers in ${msOf(heading)}`,
         );
+        if (engine === 'chromium') {
+            await phoneRuns(browser, engine);
+        }
     } finally {
         await browser.close();
     }

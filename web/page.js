@@ -154,11 +154,37 @@ const batchesRead = 8; // read at once, at most
 const firstBatches = 4;
 const firstBatchesRead = 2;
 
+// Once files are chosen the page is an app (page.css): the introduction folds away behind
+// its button, and the table takes the window.
+function becomeApp() {
+    if (!document.body.classList.contains('app')) {
+        document.body.classList.add('app');
+        showIntro(false);
+    }
+}
+
+/** @param {boolean} shown */
+function showIntro(shown) {
+    element('intro').hidden = !shown;
+    element('about').setAttribute('aria-expanded', String(shown));
+}
+
+// A button that folds what it controls away, or opens it (on a phone, page.css).
+/** @param {HTMLButtonElement} button */
+function foldWith(button) {
+    button.addEventListener('click', () => {
+        const open = button.getAttribute('aria-expanded') !== 'true';
+        button.setAttribute('aria-expanded', String(open));
+        button.parentElement?.classList.toggle('open', open);
+    });
+}
+
 /** @param {Found[]} found */
 async function readAll(found) {
     if (found.length === 0 || !workers || !program) {
         return;
     }
+    becomeApp();
     const { bytesToRead, run } = workers;
     const ownProgram = program;
     progress.max = found.length;
@@ -235,6 +261,10 @@ element('reports').addEventListener('click', () =>
 
 for (const input of choosers) {
     input.addEventListener('change', () => chosen(input));
+}
+element('about').addEventListener('click', () => showIntro(element('intro').hidden));
+for (const button of /** @type {NodeListOf<HTMLButtonElement>} */ (document.querySelectorAll('.fold'))) {
+    foldWith(button);
 }
 // A search box: Escape empties it, in each browser of its own accord.
 search.addEventListener('input', () => {

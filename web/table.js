@@ -77,8 +77,8 @@ const rowsAhead = 600;
 // the browser would read the whole of it to decode it, so it is not tried.
 const largestPicture = 64 * 2 ** 20;
 // The size of a row's picture, in CSS pixels.
-const thumbnailWidth = 64;
-const thumbnailHeight = 48;
+const thumbnailWidth = 48;
+const thumbnailHeight = 36;
 // Pictures decoded at once, at most: rows passed by on a fast scroll are gone before
 // theirs is begun.
 const decodesAtOnce = 6;

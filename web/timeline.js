@@ -122,7 +122,7 @@ const pictures = (count) => (count === 1 ? '1 picture' : `${count} pictures`);
 /**
  * @param {Row[]} rows
  * @param {DateField} field
- * @returns {{ bars: Bar[], unit: Unit | null, undated: number }}
+ * @returns {{ bars: Bar[], unit: Unit | null, undated: number, first?: DayMonthYear, last?: DayMonthYear }}
  */
 function periodsOf(rows, field) {
     /** @type {DayMonthYear | null} */
@@ -171,7 +171,7 @@ function periodsOf(rows, field) {
         .filter(Boolean)
         .sort((a, b) => a.key - b.key)
         .map((bar) => ({ ...bar, label: unit.label(bar.key), short: unit.short(bar.key) }));
-    return { bars, unit, undated };
+    return { bars, unit, undated, first: from, last: to };
 }
 
 // A bar's name: its period and its counts.
@@ -229,14 +229,16 @@ export class Timeline {
 
     draw() {
         const field = this.field();
-        const { bars, unit, undated } = periodsOf(this.rows, field);
+        const { bars, unit, undated, first, last } = periodsOf(this.rows, field);
         const dated = bars.reduce((sum, bar) => sum + bar.count, 0);
-        this.summary.textContent =
-            bars.length === 0
-                ? 'No file has a date.'
-                : bars.length === 1
-                  ? `${pictures(dated)} in ${bars[0].label}`
-                  : `${pictures(dated)} from ${bars[0].label} to ${bars[bars.length - 1].label}`;
+        // The span in words, from the first day to the last, whatever the period drawn.
+        const span =
+            !first || !last
+                ? ''
+                : first.day === last.day
+                  ? `on ${dayMonthYear(first.day)}`
+                  : `from ${dayMonthYear(first.day)} to ${dayMonthYear(last.day)}`;
+        this.summary.textContent = bars.length === 0 ? 'No file has a date.' : `${pictures(dated)} ${span}`;
         this.undated.textContent =
             undated === 0 ? '' : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
         const hadFocus = this.bars.contains(document.activeElement);
@@ -313,6 +315,9 @@ export class Timeline {
         buttons[at].tabIndex = -1;
         buttons[to].tabIndex = 0;
         buttons[to].focus();
+        // Brought into the strip's view: Chromium leaves a bar focused so beyond the strip's
+        // edge once a period has been chosen and cleared.
+        buttons[to].scrollIntoView({ block: 'nearest', inline: 'nearest' });
         this.focusedKey = Number(buttons[to].dataset.key);
     }
 

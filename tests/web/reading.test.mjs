@@ -681,7 +681,7 @@ test(
                         look();
                     }),
             ),
-            ['300 of 300 files', '300 pictures in 14 August 1999'],
+            ['300 of 300 files', '300 pictures on 14 August 1999'],
         );
         await page.close();
     },

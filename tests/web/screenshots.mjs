@@ -2,8 +2,9 @@
 // pictures that look like pictures: scenes drawn in the browser (a beach, a garden, a
 // street), encoded as JPEG at the camera's 1344 x 1024 and put behind the camera's Exif
 // segment, taken over some months, a few of them after the camera's clock was reset.
-// Then the table with a file that is not a picture, the view of one picture, the timeline,
-// and the page at a phone's size. Run it again whenever the page changes.
+// Then the page as an app once they are read, with a file that is not a picture: at
+// 1280 x 800, the view of one picture, a month chosen on the timeline, the page at a
+// phone's size, and in the dark colour scheme. Run it again whenever the page changes.
 //   node tests/web/screenshots.mjs PAGE.html [OUT_FOLDER]     (default: docs)
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -196,13 +197,20 @@ try {
     files.push('notes.txt');
     writeFileSync(join(folder, 'notes.txt'), 'Not a picture: the camera wrote no such file.\n');
 
-    for (const [name, width, height, what] of /** @type {[string, number, number, string][]} */ ([
-        ['picprobe-in-a-browser.png', 1280, 800, 'table'],
-        ['picprobe-view.png', 1280, 800, 'view'],
-        ['picprobe-timeline.png', 1280, 800, 'timeline'],
-        ['picprobe-on-a-phone.png', 390, 844, 'table'],
+    for (const [
+        name,
+        width,
+        height,
+        what,
+        colorScheme,
+    ] of /** @type {[string, number, number, string, 'light' | 'dark'][]} */ ([
+        ['picprobe-in-a-browser.png', 1280, 800, 'table', 'light'],
+        ['picprobe-view.png', 1280, 800, 'view', 'light'],
+        ['picprobe-timeline.png', 1280, 800, 'timeline', 'light'],
+        ['picprobe-on-a-phone.png', 390, 844, 'table', 'light'],
+        ['picprobe-dark.png', 1280, 800, 'table', 'dark'],
     ])) {
-        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
+        const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1, colorScheme });
         const tab = await context.newPage();
         await tab.goto(pathToFileURL(resolve(page)).href);
         await tab.getByRole('status').filter({ hasText: 'No pictures read yet.' }).waitFor();
@@ -224,9 +232,8 @@ try {
         } else if (what === 'timeline') {
             // A month chosen: the table below shows its pictures only.
             await tab.getByRole('button', { name: /^March 1999: / }).click();
-            await tab.evaluate(() => document.getElementById('timeline').scrollIntoView());
         }
-        await tab.screenshot({ path: join(out, name), fullPage: what === 'table' });
+        await tab.screenshot({ path: join(out, name) });
         console.log(`${join(out, name)}: ${width} x ${height}`);
         await context.close();
     }

@@ -279,13 +279,13 @@ test('each picture shows beside its data, and a file that is no picture a placeh
     // Decoded by the browser from the file itself; the row's name tells which file it is,
     // so the picture is hidden from assistive technology and has no text of its own.
     assert.deepEqual(await page.evaluate(picturesShown), [
-        ['cut_short.jpg', 'No picture', 'true', '64x48'],
-        ['empty.jpg', 'No picture', 'true', '64x48'],
+        ['cut_short.jpg', 'No picture', 'true', '48x36'],
+        ['empty.jpg', 'No picture', 'true', '48x36'],
         // The sample's 8 x 8 picture, as large as the box holds it.
-        ['full_size.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
-        ['huge.jpg', 'No picture', 'true', '64x48'],
-        ['other_maker.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
-        ['sample.jpg', 'picture 64x48, drawn 48 wide', 'true', '64x48'],
+        ['full_size.jpg', 'picture 48x36, drawn 36 wide', 'true', '48x36'],
+        ['huge.jpg', 'No picture', 'true', '48x36'],
+        ['other_maker.jpg', 'picture 48x36, drawn 36 wide', 'true', '48x36'],
+        ['sample.jpg', 'picture 48x36, drawn 36 wide', 'true', '48x36'],
     ]);
     assert.equal(await page.countOf('img'), 0);
     // The row and the report stay as they were.
@@ -579,7 +579,8 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
         ),
         true,
     );
-    // Searched.
+    // Searched, back at a desktop's size.
+    await page.resize(1280, 800);
     await page.type('Search', 'dsc0999');
     assert.deepEqual(
         await inBox(),

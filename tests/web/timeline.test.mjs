@@ -98,7 +98,7 @@ test('the timeline counts the pictures of each day, month or year, as their span
     await months.chooseFiles(spanFolder('months'));
     await months.waitForStatus(/ read;/);
     assert.deepEqual(await timelineOf(months), {
-        summary: '5 pictures from December 1998 to March 2000',
+        summary: '5 pictures from 24 December 1998 to 1 March 2000',
         bars: [
             'December 1998: 1 picture',
             'March 1999: 3 pictures, 1 whose dates disagree',
@@ -128,7 +128,7 @@ test('the timeline counts the pictures of each day, month or year, as their span
     await years.chooseFiles([...spanFolder('years'), join(folder, 'pictures', 'empty.jpg')]);
     await years.waitForStatus(/ read;/);
     assert.deepEqual(await timelineOf(years), {
-        summary: '4 pictures from 1995 to 2005',
+        summary: '4 pictures from 1 June 1995 to 31 December 2005',
         bars: ['1995: 1 picture', '1996: 1 picture', '2005: 2 pictures'],
         gaps: 1,
         undated: '6 files without a date',
@@ -259,6 +259,7 @@ test('the timeline reads as a group of named bars, and axe finds nothing with a 
     const page = await openPage({ width: 390, height: 844 });
     await page.chooseFiles(spanFolder('months'));
     await page.waitForStatus(/ read;/);
+    await page.press('Timeline'); // folded on a phone
     await page.press('March 2000: 1 picture, 1 whose dates disagree');
     assert.deepEqual(
         await page.evaluate(() => {
@@ -275,7 +276,7 @@ test('the timeline reads as a group of named bars, and axe finds nothing with a 
                 document.documentElement.scrollWidth <= window.innerWidth,
             ];
         }),
-        ['group', 'When the pictures were taken', '5 pictures from December 1998 to March 2000', true],
+        ['group', 'When the pictures were taken', '5 pictures from 24 December 1998 to 1 March 2000', true],
     );
     assert.deepEqual(
         (await page.axe()).map((v) => `${v.id}: ${v.help}`),

@@ -42,16 +42,21 @@ export async function launch(executablePath) {
          * @param {string} url
          * @param {import('./shared.mjs').OpenOptions} [options]
          */
-        async open(url, { beforePage, colorScheme, width = 1280, height = 800 } = {}) {
+        async open(url, { beforePage, colorScheme, width = 1280, height = 800, phone } = {}) {
             const context = await browser.newContext({
                 acceptDownloads: true,
                 colorScheme,
                 viewport: { width, height },
+                ...(phone && { deviceScaleFactor: phone.deviceScaleFactor, hasTouch: true, isMobile: true }),
             });
             if (beforePage) {
                 await context.addInitScript(beforePage);
             }
             const page = await context.newPage();
+            if (phone) {
+                const cdp = await context.newCDPSession(page);
+                await cdp.send('Emulation.setCPUThrottlingRate', { rate: phone.slowdown });
+            }
             await page.goto(url);
             return pageOf(page);
         },

@@ -7,7 +7,13 @@ import { join } from 'node:path';
 /**
  * How a page is opened: a script to run in it before the page's own (a function's source,
  * or the function), the colour scheme, and the window's inner size in CSS pixels.
- * @typedef {{ beforePage?: string | (() => unknown), colorScheme?: 'light' | 'dark', width?: number, height?: number }} OpenOptions
+ * @typedef {{ beforePage?: string | (() => unknown), colorScheme?: 'light' | 'dark', width?: number, height?: number,
+ *     phone?: Phone }} OpenOptions
+ */
+/**
+ * A phone, as Chromium emulates one (the benchmark's): its screen's pixels to a CSS pixel,
+ * touch, and how many times slower its processor is.
+ * @typedef {{ deviceScaleFactor: number, slowdown: number }} Phone
  */
 
 // The text that a press of the button saves into the folder, once the browser has moved

@@ -92,7 +92,7 @@ export async function launch(executablePath) {
             await Promise.all(sessions.splice(0).map((driver) => driver.quit().catch(() => {})));
             const driver = await session(port);
             sessions.push(driver);
-            await driver.manage().window().setRect({ width, height });
+            await innerSize(driver, width, height);
             await driver.get(url);
             return pageOf(driver);
         },
@@ -108,6 +108,21 @@ export async function launch(executablePath) {
             end();
         },
     };
+}
+
+// The window made so that the page inside it has the size given, in CSS pixels, as the
+// other engines' drivers make it: the MiniBrowser's own bars take part of the window.
+async function innerSize(driver, width, height) {
+    await driver.manage().window().setRect({ width, height });
+    const [wider, taller] = await driver.executeScript(
+        'return [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]',
+    );
+    if (wider > 0 || taller > 0) {
+        await driver
+            .manage()
+            .window()
+            .setRect({ width: width + wider, height: height + taller });
+    }
 }
 
 // A new browser for each page; the driver may take a moment to listen at first.
@@ -233,8 +248,8 @@ function pageOf(driver) {
                 await box.sendKeys(text);
             }
         },
-        // The window's size, as at the start: the MiniBrowser's own bars take part of it.
-        resize: (width, height) => driver.manage().window().setRect({ width, height }),
+        // The page's size inside the window, as at the start.
+        resize: (width, height) => innerSize(driver, width, height),
         key: (name) =>
             driver
                 .actions()
