@@ -729,7 +729,6 @@ function namesByScrolling() {
     const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
     const rowCount = Number(document.getElementById('table').getAttribute('aria-rowcount'));
     const names = [];
-    box.scrollIntoView();
     box.scrollTop = 0;
     const covered = () => {
         const rows = /** @type {NodeListOf<HTMLTableRowElement>} */ (document.querySelectorAll('tbody tr'));

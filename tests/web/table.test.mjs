@@ -190,10 +190,8 @@ test('names and keywords show their spaces, tabs and line ends as they are', asy
     await choose(page, [...Object.keys(spaced), 'sample.jpg'], spaces);
     // What the cells show, not only what they hold: a space at either end and a run of
     // spaces stay where a browser would collapse them. A row out of view is not drawn, and
-    // a browser then tells no text of it: the table is brought into view first, and read
-    // once its rows are drawn.
+    // a browser then tells no text of it: the table is read once its rows are drawn.
     const shown = await page.evaluate(() => {
-        document.querySelector('.scroll').scrollIntoView();
         const rows = [.../** @type {NodeListOf<HTMLTableRowElement>} */ (document.querySelectorAll('tbody tr'))];
         return new Promise((drawn) => {
             const look = () =>
@@ -219,8 +217,6 @@ test('names and keywords show their spaces, tabs and line ends as they are', asy
 // given way to its placeholder: run in the page. How wide a picture is drawn is read off
 // its middle line, in CSS pixels.
 function picturesShown() {
-    // The table in the window, below the timeline: rows out of it are not laid out.
-    document.querySelector('.scroll').scrollIntoView();
     return new Promise((done) => {
         let frames = 0;
         const look = () => {
@@ -306,7 +302,6 @@ function endsOfTable() {
         [.../** @type {NodeListOf<HTMLTableRowElement>} */ (document.querySelectorAll('tbody tr'))].map(
             (tr) => tr.cells[1].textContent,
         );
-    box.scrollIntoView(); // below the timeline: WebKit scrolls a box out of the window without event
     box.scrollTop = 0;
     return new Promise((done) => {
         requestAnimationFrame(() => {
@@ -444,7 +439,6 @@ test("of 1,000 rows, only those near the table's box are elements, and the pictu
     // Scrolled to its end, the table's last rows are made and get their pictures.
     await page.evaluate(() => {
         const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
-        box.scrollIntoView({ block: 'end' });
         box.scrollTop = box.scrollHeight;
         return new Promise((done) => {
             const look = () => {
@@ -515,7 +509,6 @@ test('10,000 rows: the last reached by scrolling and by the keyboard, sorted, se
     // The keyboard in the box: End, Home, Page Down.
     await page.evaluate(() => {
         const box = /** @type {HTMLElement} */ (document.querySelector('.scroll'));
-        box.scrollIntoView();
         box.focus();
     });
     await page.key('End');

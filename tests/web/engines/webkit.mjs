@@ -180,18 +180,10 @@ function pageOf(driver) {
         }
         return found;
     }
-    // WebKit names no element it has not laid out, as a row below the window: not found,
-    // the table is brought into view, and looked in again.
+    // An element made a moment ago may not be named yet in WebKit's accessibility tree:
+    // it is looked for again until it is, for ten seconds at most.
     async function one(role, name) {
-        let [element] = await all(role, name);
-        if (!element) {
-            await driver.executeScript("document.querySelector('.scroll').scrollIntoView()");
-            [element] = await all(role, name);
-        }
-        if (!element) {
-            throw new Error(`no ${role} named ${name}`);
-        }
-        return element;
+        return driver.wait(async () => (await all(role, name))[0], 10000, `no ${role} named ${name}`);
     }
     const textOf = (element) => element.getAttribute('textContent');
     async function press(button) {
