@@ -19,13 +19,19 @@ function aYear() {
     });
 }
 
-// The page as laid out, two frames after the last change: the rows whole in the window,
+// The page as laid out, once the timeline is drawn (a frame after the status sums the
+// folder up) and two frames after the last change: the rows whole in the window,
 // how far the document scrolls each way, where the table's box ends, and whether the
 // search box and the timeline's strip show whole.
 const layoutOf = (page) =>
     page.evaluate(() =>
         new Promise((drawn) => {
-            requestAnimationFrame(() => requestAnimationFrame(drawn));
+            let frames = 0;
+            const look = () =>
+                document.querySelector('.timeline-bar') || frames++ > 100
+                    ? requestAnimationFrame(() => requestAnimationFrame(drawn))
+                    : requestAnimationFrame(look);
+            look();
         }).then(() => {
             const box = /** @type {HTMLElement} */ (document.querySelector('.scroll')).getBoundingClientRect();
             const headings = /** @type {HTMLElement} */ (document.querySelector('thead')).getBoundingClientRect();
@@ -135,8 +141,19 @@ test('every bar of the timeline can be reached, by the keyboard and by scrolling
                     whole: Boolean(shown) && shown.left >= strip.left - 1 && shown.right <= strip.right + 1,
                 };
             });
-        const bars = await page.evaluate(() =>
-            [...document.querySelectorAll('.timeline-bar')].map((bar) => bar.getAttribute('aria-label')),
+        // The bars, once the timeline is drawn: a frame after the status sums the folder up.
+        const bars = await page.evaluate(
+            () =>
+                new Promise((drawn) => {
+                    let frames = 0;
+                    const look = () => {
+                        const named = [...document.querySelectorAll('.timeline-bar')].map((bar) =>
+                            bar.getAttribute('aria-label'),
+                        );
+                        return named.length > 0 || frames++ > 100 ? drawn(named) : requestAnimationFrame(look);
+                    };
+                    look();
+                }),
         );
         assert.ok(bars.length > 40, `${bars.length} bars`);
         await page.press(bars[0]);
