@@ -232,13 +232,12 @@ export class Timeline {
         const { bars, unit, undated, first, last } = periodsOf(this.rows, field);
         const dated = bars.reduce((sum, bar) => sum + bar.count, 0);
         // The span in words, from the first day to the last, whatever the period drawn.
-        const span =
+        this.summary.textContent =
             !first || !last
-                ? ''
+                ? 'No file has a date.'
                 : first.day === last.day
-                  ? `on ${dayMonthYear(first.day)}`
-                  : `from ${dayMonthYear(first.day)} to ${dayMonthYear(last.day)}`;
-        this.summary.textContent = bars.length === 0 ? 'No file has a date.' : `${pictures(dated)} ${span}`;
+                  ? `${pictures(dated)} on ${dayMonthYear(first.day)}`
+                  : `${pictures(dated)} from ${dayMonthYear(first.day)} to ${dayMonthYear(last.day)}`;
         this.undated.textContent =
             undated === 0 ? '' : `${undated === 1 ? '1 file' : `${undated} files`} without a date`;
         const hadFocus = this.bars.contains(document.activeElement);

@@ -2,22 +2,15 @@
 // window on a desktop and on a phone; axe in both colour schemes, zoom, and screens from a
 // phone's to a desktop's.
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { camera, choose, closeView, engine, hostileName, openPage, scratch, test, unless } from './support.mjs';
+import { choose, closeView, engine, hostileName, openPage, picturesOnDays, test, unless } from './support.mjs';
 
 // 300 pictures taken over a year, from 28 December 1998: a bar for each week.
-function aYear() {
-    const made = join(scratch(), 'a-year');
-    mkdirSync(made, { recursive: true });
-    return Array.from({ length: 300 }, (_, i) => {
-        const day = new Date(Date.parse('1998-12-28') + Math.floor((i * 364) / 299) * 86400000).toISOString();
-        const date = `${day.slice(0, 4)}:${day.slice(5, 7)}:${day.slice(8, 10)} 12:00:00`;
-        const name = join(made, `DSC${String(i).padStart(4, '0')}.JPG`);
-        writeFileSync(name, camera({ texts: { date1: date, date2: date, date3: date } }));
-        return name;
-    });
-}
+const aYear = () =>
+    picturesOnDays(
+        'a-year',
+        '1998-12-28',
+        Array.from({ length: 300 }, (_, i) => Math.floor((i * 364) / 299)),
+    );
 
 // The page as laid out, once the timeline is drawn (a frame after the status sums the
 // folder up) and two frames after the last change: the rows whole in the window,

@@ -257,3 +257,17 @@ export function readHeldBack(...names) {
         };
     }})(${JSON.stringify(names)})`;
 }
+
+// Pictures in a folder of the case's own, DSC0000.JPG on, each taken at noon on its day:
+// the days given as counts from the day `first` ('1999-01-01').
+export function picturesOnDays(name, first, days) {
+    const made = join(scratch(), name);
+    mkdirSync(made, { recursive: true });
+    return days.map((count, i) => {
+        const day = new Date(Date.parse(first) + count * 86400000).toISOString();
+        const date = `${day.slice(0, 4)}:${day.slice(5, 7)}:${day.slice(8, 10)} 12:00:00`;
+        const file = join(made, `DSC${String(i).padStart(4, '0')}.JPG`);
+        writeFileSync(file, camera({ texts: { date1: date, date2: date, date3: date } }));
+        return file;
+    });
+}

@@ -11,6 +11,7 @@ import {
     engine,
     folder,
     openPage,
+    picturesOnDays,
     scratch,
     tableFiles,
     test,
@@ -215,19 +216,6 @@ const drawnBars = (page) =>
         ),
     );
 
-// Pictures, one a day, on the days given as offsets from `first`, in a folder of their own.
-function daily(name, first, offsets) {
-    const made = join(scratch(), name);
-    mkdirSync(made);
-    return offsets.map((offset) => {
-        const day = new Date(Date.parse(first) + offset * 86400000).toISOString();
-        const date = `${day.slice(0, 4)}:${day.slice(5, 7)}:${day.slice(8, 10)} 12:00:00`;
-        const file = join(made, `DSC${String(offset).padStart(4, '0')}.JPG`);
-        writeFileSync(file, camera({ texts: { date1: date, date2: date, date3: date } }));
-        return file;
-    });
-}
-
 test('the timeline draws 60 periods at most, and marks a gap only where periods have no picture', async () => {
     const counting = Array.from({ length: 61 }, (_, day) => day);
     for (const [days, unit, bars] of /** @type {[number, RegExp, number][]} */ ([
@@ -235,7 +223,7 @@ test('the timeline draws 60 periods at most, and marks a gap only where periods 
         [61, /^Week of \d+ \w+ (1998|1999): \d pictures?$/, 10], // to 2 March: 61 days, in 10 weeks
     ])) {
         const page = await openPage();
-        await page.chooseFiles(daily(`days-${days}`, '1999-01-01', counting.slice(0, days)));
+        await page.chooseFiles(picturesOnDays(`days-${days}`, '1999-01-01', counting.slice(0, days)));
         await page.waitForStatus(/ read;/);
         const { bars: named, gaps } = await timelineOf(page);
         assert.equal(named.length, bars, `${days} days`);
@@ -249,7 +237,7 @@ test('the timeline draws 60 periods at most, and marks a gap only where periods 
     }
     // Two days, two without a picture, three days, then one more after a gap.
     const page = await openPage();
-    await page.chooseFiles(daily('gaps', '1999-08-01', [0, 1, 4, 5, 6, 9]));
+    await page.chooseFiles(picturesOnDays('gaps', '1999-08-01', [0, 1, 4, 5, 6, 9]));
     await page.waitForStatus(/ read;/);
     assert.deepEqual(await drawnBars(page), ['1 Aug', '2 Aug', '⋯', '5 Aug', '6 Aug', '7 Aug', '⋯', '10 Aug']);
     await page.close();
