@@ -12,8 +12,8 @@ const aYear = () =>
         Array.from({ length: 300 }, (_, i) => Math.floor((i * 364) / 299)),
     );
 
-// The page as laid out, once the timeline is drawn (a frame after the status sums the
-// folder up) and two frames after the last change: the rows whole in the window,
+// The page as laid out, once the timeline is drawn from every picture (a frame after the
+// status sums the folder up; drawn earlier while the folder was read) and two frames after the last change: the rows whole in the window,
 // how far the document scrolls each way, where the table's box ends, and whether the
 // search box and the timeline's strip show whole.
 const layoutOf = (page) =>
@@ -21,7 +21,9 @@ const layoutOf = (page) =>
         new Promise((drawn) => {
             let frames = 0;
             const look = () =>
-                document.querySelector('.timeline-bar') || frames++ > 100
+                /^(\d+) pictures/.exec(document.getElementById('timeline-summary').textContent)?.[1] ===
+                    String(/** @type {HTMLProgressElement} */ (document.getElementById('progress')).max) ||
+                frames++ > 100
                     ? requestAnimationFrame(() => requestAnimationFrame(drawn))
                     : requestAnimationFrame(look);
             look();
@@ -134,7 +136,8 @@ test('every bar of the timeline can be reached, by the keyboard and by scrolling
                     whole: Boolean(shown) && shown.left >= strip.left - 1 && shown.right <= strip.right + 1,
                 };
             });
-        // The bars, once the timeline is drawn: a frame after the status sums the folder up.
+        // The bars, once the timeline is drawn from every picture: a frame after the status
+        // sums the folder up.
         const bars = await page.evaluate(
             () =>
                 new Promise((drawn) => {
@@ -143,7 +146,14 @@ test('every bar of the timeline can be reached, by the keyboard and by scrolling
                         const named = [...document.querySelectorAll('.timeline-bar')].map((bar) =>
                             bar.getAttribute('aria-label'),
                         );
-                        return named.length > 0 || frames++ > 100 ? drawn(named) : requestAnimationFrame(look);
+                        const every = /^(\d+) pictures/.exec(
+                            document.getElementById('timeline-summary').textContent,
+                        )?.[1];
+                        return every ===
+                            String(/** @type {HTMLProgressElement} */ (document.getElementById('progress')).max) ||
+                            frames++ > 100
+                            ? drawn(named)
+                            : requestAnimationFrame(look);
                     };
                     look();
                 }),
